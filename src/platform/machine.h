@@ -1,0 +1,156 @@
+// The machine: the PC that the toolkit and the game are written for.
+//
+// Everything the toolkit takes from the VGA BIOS, DOS, the PC BIOS, the
+// keyboard controller and the run-time library comes through this header.
+// Two backends stand behind it (SDL2 for a window, headless for tests);
+// nothing outside src/platform knows which one runs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// ---------------------------------------------------------------- start-up
+
+// Parses the machine's own options (--headless, --input, --shot, --seed,
+// --trace, --wav, --max-ticks, --no-mouse, --no-audio, --memory, --data,
+// --fps, --record, ...) and brings the chosen backend up. Bad options or an
+// unreadable input script end the process with a message and exit code 2.
+// `program` names the program in messages. Tests call it with
+// {"test", "--headless", ...} to get an in-process machine.
+void machinestart(int argc, char** argv, const char* program);
+
+// Options that other parts of the program read (all empty / zero when unset).
+struct machineoptions {
+    bool headless;
+    bool nomouse;
+    bool noaudio;
+    const char* tracepath;  // --trace FILE, or nullptr
+    const char* wavpath;    // --wav FILE, or nullptr
+    int fps;                // display ticks a second; 0: no pacing
+};
+const machineoptions& machineconfig();
+
+// ---------------------------------------------------------------- video
+
+inline constexpr int vgawidth = 320;
+inline constexpr int vgaheight = 200;
+inline constexpr std::size_t vgasize = 64000;
+
+// The 64,000 bytes of video memory at A000:0000.
+extern uint8_t vgamemory[vgasize];
+
+// INT 10h, AH = 00h. Mode 13h clears the video memory and loads the standard
+// VGA default palette into the DAC; mode 3 ends the graphics display, and
+// output from then on goes to the terminal.
+void setvideomode(int mode);
+int videomode();
+
+// INT 10h, AX = 1012h / 1017h: a block of DAC registers, red-green-blue
+// triples of 6-bit levels. `table` holds `count` triples from its start.
+void dacwrite(int first, int count, const uint8_t* table);
+void dacread(int first, int count, uint8_t* table);
+
+// The whole DAC, 768 levels of 0..63 (what the display shows through).
+const uint8_t* dacregisters();
+
+// ---------------------------------------------------------------- display clock
+
+// Presents the video memory and waits for the next tick of the display
+// clock (70 a second unless --fps says otherwise).
+void waitretrace();
+
+// Ticks of the display clock since start-up.
+uint32_t displaytick();
+
+// Machine time in microseconds: virtual in the headless backend, the
+// steady clock in the SDL backend. Audio is timestamped with it.
+uint64_t machinemicros();
+
+// Waits `ms` milliseconds (the run-time library's delay). Pumps events.
+void delay(unsigned ms);
+
+// ---------------------------------------------------------------- keyboard
+
+// Interrupt vectors. Only vector 9 (the keyboard interrupt) is raised by
+// the machine: once for every scan-code byte, with the byte in port 60h.
+using interrupthandler = void (*)();
+interrupthandler getvect(int vector);
+void setvect(int vector, interrupthandler handler);
+
+// The BIOS's own INT 9 work: reads port 60h, keeps the shift state and
+// stores characters at the tail of the BIOS keyboard buffer. It is the
+// vector 9 handler at start-up; chained handlers call it last.
+void biosint9();
+
+// I/O port read. Port 60h is the keyboard controller's data byte (the
+// scan-code byte of the interrupt being served); other ports read 0.
+uint8_t inportb(uint16_t port);
+
+// The BIOS data area, segment 40h. The keyboard buffer's head and tail
+// words sit at 1Ah and 1Ch, its sixteen slots at 1Eh..3Dh.
+extern uint8_t biosdataarea[256];
+uint16_t biosword(uint16_t offset);
+void setbiosword(uint16_t offset, uint16_t value);
+
+// DOS console status (INT 21h AH = 0Bh): non-zero when a key is waiting.
+// An input poll: pumps events, presents when a tick has passed, yields.
+int kbhit();
+
+// DOS console input without echo (INT 21h AH = 07h): waits for a key and
+// returns its character; an extended key gives 0, then its scan code on
+// the next call.
+int getch();
+
+// BIOS keyboard read (INT 16h AH = 00h): waits and returns the character
+// code, or 256 + the scan code when the character code is 0.
+int bioskey();
+
+// ---------------------------------------------------------------- mouse
+
+// The register record of a software interrupt call.
+struct registers {
+    uint16_t ax, bx, cx, dx, bp, si, di, ds, es, flags;
+};
+
+// INT 33h, the mouse driver: ax = 0 reset (ax = FFFFh and bx = buttons when
+// a mouse is there, ax = 0 when not), 1 show (undoes one hide), 2 hide
+// (nesting), 3 read (bx buttons, cx x in 0..639, dx y in 0..199). With no
+// mouse (--no-mouse) every call leaves the registers as they were, except
+// that a reset answers ax = 0. An input poll, like kbhit().
+void int33(registers& regs);
+
+// ---------------------------------------------------------------- far heap
+
+// Far memory against a budget (--memory BYTES; large by default). No single
+// buffer is larger than 65,532 bytes: larger requests fail.
+void* farmalloc(uint32_t size);
+void farfree(void* p);
+uint32_t farcoreleft();
+void setfarbudget(uint32_t bytes);
+
+// ---------------------------------------------------------------- run-time
+
+// Pseudo-random numbers 0..32767, seeded from the time of day at start-up
+// (or from --seed).
+int pcrand();
+void pcsrand(unsigned seed);
+
+// Exit routines run, last registered first, by every exit path.
+void pcatexit(void (*routine)());
+
+// Ends the program with `code` after running the exit routines and
+// closing the backend (window, audio, trace and wav files).
+[[noreturn]] void pcexit(int code);
+
+// The common fatal end: text mode 3, the message on standard output (as
+// printf formats it), exit code 1.
+[[noreturn]] void fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The same message and exit code with the screen left in the graphics mode
+// (the short-read messages).
+[[noreturn]] void fatalgraphics(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The three-line out-of-memory report: text mode 3, `firstline` (which
+// carries its own line break), "Memory required: %u\n" with `required`,
+// "Memory left: %u\n" with farcoreleft(), exit code 1.
+[[noreturn]] void outofmemory(const char* firstline, uint32_t required);
