@@ -1,0 +1,50 @@
+// zuktool: builds, opens and converts every data file of the game.
+#include "tools/zuktool.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace {
+
+struct entry {
+    const char* summary;
+    int (*run)(int argc, char** argv);
+};
+
+std::map<std::string, entry>& commands()
+{
+    static std::map<std::string, entry> table;
+    return table;
+}
+
+void usage(FILE* out)
+{
+    std::fprintf(out, "Usage: zuktool COMMAND [ARGS...]\n"
+                      "       zuktool COMMAND --help\n\nCommands:\n");
+    for (const auto& [name, e] : commands())
+        std::fprintf(out, "  %-8s %s\n", name.c_str(), e.summary);
+}
+
+} // namespace
+
+toolcommand::toolcommand(const char* name, const char* summary, int (*run)(int, char**))
+{
+    commands()[name] = entry{summary, run};
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+        usage(argc < 2 ? stderr : stdout);
+        return argc < 2 ? 2 : 0;
+    }
+    auto it = commands().find(argv[1]);
+    if (it == commands().end()) {
+        std::fprintf(stderr, "zuktool: unknown command '%s'\n\n", argv[1]);
+        usage(stderr);
+        return 2;
+    }
+    return it->second.run(argc - 1, argv + 1);
+}
