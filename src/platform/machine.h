@@ -154,3 +154,10 @@ void pcatexit(void (*routine)());
 // carries its own line break), "Memory required: %u\n" with `required`,
 // "Memory left: %u\n" with farcoreleft(), exit code 1.
 [[noreturn]] void outofmemory(const char* firstline, uint32_t required);
+
+// ---------------------------------------------------------------- tests
+
+// Queues input as an --input script would, in the same grammar; @TICK is
+// counted from the current tick. Malformed text is fatal (exit code 2).
+// Lets in-process tests drive the keyboard and the mouse.
+void machineinput(const char* script);
