@@ -1,0 +1,74 @@
+// The keyboard state handler: our own handler in front of the BIOS's on the
+// keyboard interrupt, keeping a held flag for each watched scan code.
+//
+// Nobody reads the BIOS buffer during a play, so the handler pins its tail
+// to the slot after the head it found at installation: the buffer then never
+// holds more than one character, never fills (no full-buffer beep however
+// long a key is held), and leaves at most one key waiting for the menus
+// after the play.
+#include "input/keyboard.h"
+
+#include "platform/machine.h"
+
+uint16_t keyscan[keycount] = {0x48, 0x50, 0x4B, 0x4D, 0x01, 0x1D, 0x38};
+int16_t keystate[keycount];
+
+namespace {
+
+constexpr int keyboardvector = 9;
+constexpr uint16_t keyheadword = 0x1A;
+constexpr uint16_t keytailword = 0x1C;
+constexpr uint16_t firstkeyslot = 0x1E;
+constexpr uint16_t lastkeyslot = 0x3C;
+
+interrupthandler oldkeyhandler = nullptr;
+uint16_t savedkeyhead;
+uint16_t fixedkeytail;
+bool installed = false;
+
+void setlowbyte(uint16_t offset, uint16_t low)
+{
+    setbiosword(offset, static_cast<uint16_t>((biosword(offset) & 0xFF00) | (low & 0xFF)));
+}
+
+} // namespace
+
+void installkeyboard()
+{
+    // A second install would make the handler chain to itself; the first
+    // one stays in force until removekeyboard.
+    if (installed)
+        return;
+    installed = true;
+    oldkeyhandler = getvect(keyboardvector);
+    setvect(keyboardvector, keyhandler);
+    savedkeyhead = biosword(keyheadword) & 0xFF;
+    fixedkeytail = static_cast<uint16_t>(savedkeyhead + 2);
+    if (fixedkeytail > lastkeyslot)
+        fixedkeytail = firstkeyslot;
+}
+
+void keyhandler()
+{
+    uint8_t s = inportb(0x60);
+    // The E0 prefix of the grey keys matches nothing, so they count as the
+    // keypad arrows and the left-hand Ctrl and Alt.
+    for (int i = 0; i < keycount; i++) {
+        if (keyscan[i] == s)
+            keystate[i] = 1;
+        if (keyscan[i] + 0x80 == s)
+            keystate[i] = 0;
+    }
+    if (oldkeyhandler)
+        oldkeyhandler();
+    setlowbyte(keytailword, fixedkeytail);
+}
+
+void removekeyboard()
+{
+    if (!installed)
+        return;
+    installed = false;
+    setvect(keyboardvector, oldkeyhandler);
+    setlowbyte(keyheadword, savedkeyhead);
+}
