@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "gfx/gfx.h"
 
@@ -31,6 +32,24 @@ uint8_t* lib2buf(const char* name);
 extern int32_t librandomstate;
 int librandom();
 
+// The library file's layout: a 21-byte header (2 bytes not interpreted, the
+// signed 32-bit seed, 15 scrambled password bytes), then entries of 19
+// bytes (name length, 12 name bytes, 2 bytes not interpreted, 32-bit size),
+// each followed by its file's data. A name or password byte b is stored as
+// (b + librandom()) mod 256, the generator restarted from the seed for
+// every name and for the password.
+inline constexpr int libheadersize = 21;
+inline constexpr int libentrysize = 19;
+inline constexpr int libnamesize = 12;
+inline constexpr int libpasswordsize = 15;
+// The largest far buffer a loader hands out.
+inline constexpr uint32_t maxfarbuffer = 65532;
+
+// Upper-cases a-z (and nothing else), as names and passwords are compared.
+void libupper(std::string& s);
+// The library's name as given to setlibrary, or nullptr.
+const char* libraryfile();
+
 // ---------------------------------------------------------------- sprite sets
 
 // 201 blocks indexed by sprite number; entry i is null when there is none.
@@ -43,3 +62,10 @@ using spriteset = block[spritesetsize];
 void loadsprites(uint8_t* pal, const char* name, spriteset set);
 // Releases the blocks of entries 1..199 and makes them null.
 void freesprites(spriteset set);
+
+// The sprite file's layout: 2 bytes not interpreted, the 13-byte tag, the
+// 768-byte palette, the signed 16-bit count, then one record a number.
+inline constexpr char spritetag[] = " Sprite File ";
+inline constexpr int spritetagsize = 13;
+inline constexpr int spritecountoffset = 783;
+inline constexpr int maxsprites = 200;
