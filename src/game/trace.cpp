@@ -1,0 +1,88 @@
+// The play trace: a line of JSON for every frame and every sound effect,
+// so that a headless run can be checked frame by frame.
+#include "game/trace.h"
+
+#include <cstdio>
+#include <string>
+
+#include "game/play.h"
+#include "platform/machine.h"
+#include "scroll/scroll.h"
+
+namespace {
+
+FILE* tracefile = nullptr;
+bool tracefailed = false;
+bool exitregistered = false;
+bool pathset = false;
+std::string tracepathoverride;
+
+void closetrace()
+{
+    if (tracefile != nullptr) std::fclose(tracefile);
+    tracefile = nullptr;
+}
+
+const char* currentpath()
+{
+    if (pathset) return tracepathoverride.empty() ? nullptr : tracepathoverride.c_str();
+    return machineconfig().tracepath;
+}
+
+// The file, opened at the first write; nullptr when no trace is asked for.
+FILE* tracestream()
+{
+    if (tracefile != nullptr || tracefailed) return tracefile;
+    const char* path = currentpath();
+    if (path == nullptr || *path == 0) return nullptr;
+    tracefile = std::fopen(path, "w");
+    if (tracefile == nullptr) {
+        std::fprintf(stderr, "zuk: cannot write the trace file %s\n", path);
+        tracefailed = true;
+        return nullptr;
+    }
+    if (!exitregistered) {
+        pcatexit(closetrace);
+        exitregistered = true;
+    }
+    return tracefile;
+}
+
+}  // namespace
+
+void traceframe()
+{
+    FILE* f = tracestream();
+    if (f == nullptr) return;
+    int shots = 0;
+    for (int i = 1; i < playershots; i++) shots += playershottable[i].state == 1;
+    int alive = 0;
+    for (int i = 0; i < enemycount; i++) alive += enemytable[i].tile != 0;
+    const objectrecord& ship = objecttable[shiprecord];
+    std::fprintf(f,
+                 "{\"frame\":%d,\"tick\":%u,\"viewx\":%d,\"viewy\":%d,\"shipx\":%d,\"shipy\":%d,"
+                 "\"energy\":%d,\"bomb\":%d,\"shots\":%d,\"enemyshots\":%d,\"enemies\":%d}\n",
+                 int(playframecount), unsigned(displaytick()), viewx, viewy, ship.x, ship.y,
+                 energy, bombstate, shots, activeenemyshots, alive);
+}
+
+void tracesound(int code)
+{
+    FILE* f = tracestream();
+    if (f == nullptr) return;
+    std::fprintf(f, "{\"tick\":%u,\"sound\":%d}\n", unsigned(displaytick()), code);
+}
+
+void traceflush()
+{
+    if (tracefile != nullptr) std::fflush(tracefile);
+}
+
+void settracepath(const char* path)
+{
+    closetrace();
+    tracefailed = false;
+    pathset = true;
+    tracepathoverride = path != nullptr ? path : "";
+    if (path == nullptr) pathset = false;
+}

@@ -1,0 +1,14 @@
+// The play trace (--trace FILE): one JSON object a line, one for every
+// frame of a play and one for every sound effect.
+#pragma once
+
+// {"frame":N,"tick":T,"viewx":..,"viewy":..,"shipx":..,"shipy":..,
+//  "energy":..,"bomb":..,"shots":..,"enemyshots":..,"enemies":..}
+void traceframe();
+// {"tick":T,"sound":CODE}; soundeffect() calls it for every code.
+void tracesound(int code);
+// Writes what is buffered to the file.
+void traceflush();
+// Sends the trace to `path` from now on (nullptr: the --trace option's file);
+// the file is opened, empty, at the next write. For tests.
+void settracepath(const char* path);
