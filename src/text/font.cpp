@@ -1,4 +1,244 @@
 // Bitmap fonts and text drawing.
+//
+// A font is its file loaded unchanged: a 15-byte header, at byte 15 the
+// position of the character table, and for every code a 16-bit position of
+// its glyph record (width, height, then the bit rows, most significant bit
+// leftmost). The drawing code paints whole row bytes, so a glyph's painted
+// cell is 8 x bpr pixels wide while the pen advances only by its width.
 #include "text/font.h"
 
+#include <cstdio>
+#include <unordered_map>
+
+#include "gfx/gfx.h"
+#include "platform/machine.h"
+#include "resource/resource.h"
+
 int16_t textcolor = 0, textback = 0, textpaint = 0, textpenx = 0;
+
+namespace {
+
+constexpr uint32_t fontlimit = 65532;
+
+// The sizes of the fonts loadfont has handed out. A font file is trusted
+// only as far as it goes: a table or glyph position past the end of the
+// buffer reads as "no glyph" rather than reading outside it. Fonts made by
+// the caller (not through loadfont) are taken as they stand.
+std::unordered_map<const uint8_t*, uint32_t>& fontsizes()
+{
+    static std::unordered_map<const uint8_t*, uint32_t> sizes;
+    return sizes;
+}
+
+uint16_t word(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+// A glyph as the drawing code sees it: its rows, their byte count and how
+// many of them lie inside the font.
+struct glyphview {
+    const uint8_t* rows = nullptr;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned bpr = 1;
+};
+
+// The glyph of `code` (0..255), or an empty glyph when the font has none.
+// Codes 128..255 have no glyph: the file's table covers 0..127.
+glyphview findglyph(int code, font f)
+{
+    glyphview g;
+    if (code < 0 || code > 127)
+        return g;
+    uint32_t size = UINT32_MAX;
+    if (auto it = fontsizes().find(f); it != fontsizes().end())
+        size = it->second;
+    if (size < 17)
+        return g;
+    uint32_t table = word(f + 15);
+    uint32_t entry = table + 2u * static_cast<uint32_t>(code);
+    if (entry + 2 > size)
+        return g;
+    uint32_t pos = word(f + entry);
+    if (pos + 4 > size)
+        return g;
+    g.width = word(f + pos);
+    g.height = word(f + pos + 2);
+    g.bpr = glyphbytesperrow(g.width);
+    g.rows = f + pos + 4;
+    uint32_t room = (size - pos - 4) / g.bpr;
+    if (g.height > room)
+        g.height = room;  // only the rows the file holds
+    return g;
+}
+
+// The paint rule shared by fonts and the built-in set.
+template <void (*put)(int, int)>
+void paintbyte(uint8_t bits, int x, int y)
+{
+    for (int i = 0; i < 8; ++i) {
+        bool fore = bits & (0x80 >> i);
+        if (fore && textpaint != 1) {
+            setcolor(textcolor);
+            put(x + i, y);
+        } else if (!fore && textpaint != 0) {
+            setcolor(textback);
+            put(x + i, y);
+        }
+    }
+}
+
+} // namespace
+
+unsigned glyphbytesperrow(unsigned width)
+{
+    if (width == 0)
+        return 1;
+    if (width > 64)
+        return 9;
+    return (width + 7) / 8;
+}
+
+font loadfont(const char* name)
+{
+    FILE* file = openresource(name);
+    if (!file)
+        return nullptr;
+    uint32_t size = resourcesize;
+    if (farcoreleft() < size)
+        outofmemory("Out of memory while allocating for a font!\n", size);
+    uint8_t* buffer = nullptr;
+    if (size <= fontlimit) {
+        // A request of 0 bytes still gets a buffer of its own (one byte), so
+        // an empty font file is a font with no glyphs rather than null.
+        buffer = static_cast<uint8_t*>(farmalloc(size ? size : 1));
+        if (!buffer)
+            outofmemory("Out of memory while allocating for a font!\n", size);
+        if (size && std::fread(buffer, 1, size, file) != size)
+            fatalgraphics("Read Failed.\n");
+        fontsizes()[buffer] = size;
+    }
+    std::fclose(file);
+    return buffer;
+}
+
+int drawchar(int code, int x, int y, font f)
+{
+    code &= 255;
+    if (!f) {
+        const uint8_t* shape = code < 128 ? builtin8x8[code] : nullptr;
+        for (int r = 0; r < 8; ++r)
+            paintbyte<plot>(shape ? shape[r] : 0, x, y + r);
+        return 8;
+    }
+    glyphview g = findglyph(code, f);
+    if (!g.rows)
+        return 0;
+    int cellright = x + 8 * static_cast<int>(g.bpr) - 1;
+    int cellbottom = y + static_cast<int>(g.height) - 1;
+    bool inside = x >= clipleft && cellright <= clipright && y >= cliptop && cellbottom <= clipbottom;
+    const uint8_t* row = g.rows;
+    for (unsigned j = 0; j < g.height; ++j) {
+        for (unsigned k = 0; k < g.bpr; ++k, ++row) {
+            if (inside)
+                paintbyte<fastplot>(*row, x + 8 * static_cast<int>(k), y + static_cast<int>(j));
+            else
+                paintbyte<plot>(*row, x + 8 * static_cast<int>(k), y + static_cast<int>(j));
+        }
+    }
+    return static_cast<int>(g.width);
+}
+
+void drawtext(int x, int y, const char* str, font f)
+{
+    textpenx = static_cast<int16_t>(x);
+    if (!str)
+        return;
+    for (const char* p = str; *p; ++p)
+        textpenx = static_cast<int16_t>(textpenx + drawchar(static_cast<uint8_t>(*p), textpenx, y, f));
+}
+
+int textwidth(const char* str, font f)
+{
+    if (!str)
+        return 0;
+    int width = 0;
+    for (const char* p = str; *p; ++p)
+        width += f ? static_cast<int>(findglyph(static_cast<uint8_t>(*p), f).width) : 8;
+    return width;
+}
+
+int textheight(const char* str, font f)
+{
+    if (!str)
+        return 0;
+    if (!f)
+        return 8;
+    unsigned height = 0;
+    for (const char* p = str; *p; ++p) {
+        glyphview g = findglyph(static_cast<uint8_t>(*p), f);
+        if (g.rows && g.height > height)
+            height = g.height;
+    }
+    return static_cast<int>(height);
+}
+
+void settextcolor(int c)
+{
+    textcolor = static_cast<int16_t>(c & 255);
+}
+
+void settextback(int c)
+{
+    textback = static_cast<int16_t>(c & 255);
+}
+
+void settextpaint(int mode)
+{
+    textpaint = static_cast<int16_t>(mode);
+}
+
+bool buildfont(const std::vector<fontglyph>& glyphs, std::vector<uint8_t>& file, std::string& error)
+{
+    if (glyphs.size() > fontcodes) {
+        error = "a font holds codes 0 to 127 only";
+        return false;
+    }
+    constexpr uint32_t tablepos = 17;
+    file.assign(tablepos + 2 * fontcodes, 0);
+    for (int i = 0; i < 15 && fontsignature[i]; ++i)
+        file[i] = static_cast<uint8_t>(fontsignature[i]);
+    auto putword = [&](std::size_t at, uint32_t v) {
+        file[at] = static_cast<uint8_t>(v);
+        file[at + 1] = static_cast<uint8_t>(v >> 8);
+    };
+    putword(15, tablepos);
+    std::vector<std::pair<std::vector<uint8_t>, uint32_t>> written;
+    for (int code = 0; code < fontcodes; ++code) {
+        fontglyph empty;
+        const fontglyph& g = static_cast<std::size_t>(code) < glyphs.size() ? glyphs[code] : empty;
+        if (g.rows.size() != std::size_t{g.height} * glyphbytesperrow(g.width)) {
+            error = "glyph " + std::to_string(code) + ": rows do not match its width and height";
+            return false;
+        }
+        std::vector<uint8_t> record{static_cast<uint8_t>(g.width), static_cast<uint8_t>(g.width >> 8),
+                                    static_cast<uint8_t>(g.height), static_cast<uint8_t>(g.height >> 8)};
+        record.insert(record.end(), g.rows.begin(), g.rows.end());
+        uint32_t pos = 0;
+        for (const auto& [bytes, at] : written)
+            if (bytes == record)
+                pos = at;
+        if (!pos) {
+            pos = static_cast<uint32_t>(file.size());
+            if (pos + record.size() > fontlimit) {
+                error = "the font would be larger than 65532 bytes";
+                return false;
+            }
+            file.insert(file.end(), record.begin(), record.end());
+            written.emplace_back(record, pos);
+        }
+        putword(tablepos + 2 * code, pos);
+    }
+    return true;
+}
