@@ -1,8 +1,370 @@
-// The sound hardware. Until the mixer exists the machine is silent.
+// The mixer: PC speaker, voice channel and OPL2 chip summed into one mono
+// stream at audiorate. The headless backend renders it in machine time into
+// the --wav file; the SDL backend's device callback pulls it (sdlaudio.cpp).
 #include "platform/audio.h"
 
-bool audiostart() { return false; }
-void audiosync() {}
-void audiostop() {}
-void sound(unsigned) {}
-void nosound() {}
+#include <adplug/nemuopl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "platform/machine.h"
+
+namespace {
+
+constexpr uint64_t pitclock = 1193180;  // the timer's input clock, Hz
+constexpr uint32_t speakerclock = 1193181;
+
+// Levels, as fractions of full scale: the effects sit clearly above the
+// music, and the three together stay below clipping in all but the rarest
+// peaks (the sum is saturated, never wrapped).
+constexpr float speakerlevel = 0.16f;
+constexpr float voicelevel = 0.62f;
+constexpr float musiclevel = 0.42f;
+
+struct event {
+    uint64_t at;
+    enum { speakeron, speakeroff, voiceplay, voicestop } kind;
+    uint32_t divisor;
+    std::shared_ptr<voiceclip> clip;
+};
+
+std::recursive_mutex mixlock;
+bool running;
+bool realtime;          // SDL: events are placed by the callback's clock
+uint64_t rendered;      // samples mixed since the start
+uint64_t anchorsample;  // SDL: the sample that anchormicros maps to
+uint64_t anchormicros;
+std::deque<event> events;
+
+// Speaker: a square wave whose phase runs in units of 1/speakerclock of a
+// second times audiorate, so that any divisor's period is exact.
+uint32_t speakerdivisor;  // 0: off
+uint64_t speakerphase;
+
+std::shared_ptr<voiceclip> clip;
+size_t clippos;
+
+std::unique_ptr<CNemuopl> chip;
+std::vector<int16_t> chipbuffer;
+void (*timertick)();
+uint64_t timerperiod;  // in units of 1 / (audiorate * pitclock) s
+uint64_t timernext;    // the next tick, same units, absolute
+
+FILE* wavfile;
+uint32_t wavsamples;
+bool capturing;
+std::vector<int16_t> capture;
+bool warned;
+
+uint64_t samplefor(uint64_t micros)
+{
+    if (realtime) {
+        if (micros < anchormicros) return anchorsample;
+        return anchorsample + (micros - anchormicros) * audiorate / 1000000;
+    }
+    return micros * audiorate / 1000000;
+}
+
+void put16(FILE* f, uint16_t v)
+{
+    std::fputc(v & 0xFF, f);
+    std::fputc(v >> 8, f);
+}
+
+void put32(FILE* f, uint32_t v)
+{
+    put16(f, v & 0xFFFF);
+    put16(f, v >> 16);
+}
+
+void wavheader(FILE* f, uint32_t samples)
+{
+    std::fwrite("RIFF", 1, 4, f);
+    put32(f, 36 + samples * 2);
+    std::fwrite("WAVEfmt ", 1, 8, f);
+    put32(f, 16);
+    put16(f, 1);
+    put16(f, 1);
+    put32(f, audiorate);
+    put32(f, audiorate * 2);
+    put16(f, 2);
+    put16(f, 16);
+    std::fwrite("data", 1, 4, f);
+    put32(f, samples * 2);
+}
+
+void apply(event& e)
+{
+    switch (e.kind) {
+    case event::speakeron:
+        if (speakerdivisor == 0) speakerphase = 0;
+        speakerdivisor = e.divisor;
+        speakerphase %= uint64_t(speakerdivisor) * audiorate;
+        break;
+    case event::speakeroff: speakerdivisor = 0; break;
+    case event::voiceplay:
+        clip = std::move(e.clip);
+        clippos = 0;
+        break;
+    case event::voicestop: clip.reset(); break;
+    }
+}
+
+// Mixes `count` samples from `rendered` on into out, with no event or
+// timer tick falling inside them.
+void mixstretch(int16_t* out, size_t count)
+{
+    if (chip) {
+        chipbuffer.resize(count * 2);
+        chip->update(chipbuffer.data(), static_cast<int>(count));
+    }
+    uint64_t period = uint64_t(speakerdivisor) * audiorate;  // phase units a cycle
+    for (size_t i = 0; i < count; i++) {
+        float v = 0;
+        if (speakerdivisor) {
+            v += speakerphase < period / 2 ? speakerlevel : -speakerlevel;
+            speakerphase += speakerclock;
+            if (speakerphase >= period) speakerphase -= period;
+        }
+        if (clip) {
+            if (clippos >= clip->samples.size() && clip->loopstart < clip->samples.size())
+                clippos = clip->loopstart;
+            if (clippos < clip->samples.size())
+                v += clip->samples[clippos++] * (voicelevel / 32768.0f);
+            else
+                clip.reset();
+        }
+        if (chip) v += (chipbuffer[i * 2] + chipbuffer[i * 2 + 1]) * (musiclevel / 65536.0f);
+        int s = static_cast<int>(std::lround(v * 32767.0f));
+        out[i] = static_cast<int16_t>(std::clamp(s, -32768, 32767));
+    }
+}
+
+}  // namespace
+
+// Mixes the next `count` samples into out. Called with the lock held.
+void audiomix(int16_t* out, size_t count)
+{
+    while (count > 0) {
+        while (!events.empty() && events.front().at <= rendered) {
+            apply(events.front());
+            events.pop_front();
+        }
+        if (timertick && timernext <= rendered * pitclock) {
+            timertick();
+            timernext += timerperiod;
+            continue;
+        }
+        uint64_t end = rendered + count;
+        if (!events.empty()) end = std::min(end, events.front().at);
+        if (timertick) end = std::min(end, (timernext + pitclock - 1) / pitclock);
+        size_t n = static_cast<size_t>(end - rendered);
+        mixstretch(out, n);
+        if (capturing) capture.insert(capture.end(), out, out + n);
+        out += n;
+        count -= n;
+        rendered = end;
+    }
+}
+
+void audioanchor(uint64_t micros, uint64_t sample)
+{
+    anchormicros = micros;
+    anchorsample = sample;
+}
+
+uint64_t audiorendered() { return rendered; }
+
+namespace {
+
+void startmixer(bool rt)
+{
+    running = true;
+    realtime = rt;
+    rendered = samplefor(machinemicros());
+    events.clear();
+    speakerdivisor = 0;
+    clip.reset();
+    chip = std::make_unique<CNemuopl>(audiorate);
+    chip->init();
+    timertick = nullptr;
+}
+
+void headlesssync()
+{
+    uint64_t target = samplefor(machinemicros());
+    if (!running || realtime || target <= rendered) return;
+    int16_t block[1024];
+    while (rendered < target) {
+        size_t n = static_cast<size_t>(std::min<uint64_t>(target - rendered, 1024));
+        audiomix(block, n);
+        if (wavfile) {
+            std::fwrite(block, 2, n, wavfile);  // little-endian host
+            wavsamples += static_cast<uint32_t>(n);
+        }
+    }
+}
+
+void post(event e)
+{
+    std::lock_guard g(mixlock);
+    if (!running) return;
+    headlesssync();
+    e.at = std::max(samplefor(machinemicros()), rendered);
+    // Events keep their order: one stamped before a later one never
+    // overtakes it, even when the callback's anchor has moved.
+    if (!events.empty()) e.at = std::max(e.at, events.back().at);
+    events.push_back(std::move(e));
+}
+
+}  // namespace
+
+bool audiostart()
+{
+    const machineoptions& opts = machineconfig();
+    if (opts.noaudio) return false;
+    std::lock_guard g(mixlock);
+    if (opts.headless) {
+        startmixer(false);
+        if (opts.wavpath) {
+            wavfile = std::fopen(opts.wavpath, "wb");
+            if (!wavfile) {
+                std::fprintf(stderr, "cannot write %s: rendering without a wav file\n", opts.wavpath);
+            } else {
+                wavheader(wavfile, 0);
+                // The file covers machine time from 0 on.
+                for (uint64_t i = 0; i < rendered; i++) put16(wavfile, 0);
+                wavsamples = static_cast<uint32_t>(rendered);
+            }
+        }
+        return true;
+    }
+    startmixer(true);
+    if (!sdlaudioopen()) {
+        running = false;
+        chip.reset();
+        if (!warned) std::fprintf(stderr, "no audio device: the game runs without sound\n");
+        warned = true;
+        return false;
+    }
+    return true;
+}
+
+void audiosync()
+{
+    std::lock_guard g(mixlock);
+    headlesssync();
+}
+
+void audiostop()
+{
+    if (realtime && running) sdlaudioclose();
+    std::lock_guard g(mixlock);
+    headlesssync();
+    if (wavfile) {
+        std::fseek(wavfile, 0, SEEK_SET);
+        wavheader(wavfile, wavsamples);
+        std::fclose(wavfile);
+        wavfile = nullptr;
+    }
+    running = false;
+    capturing = false;
+    chip.reset();
+    clip.reset();
+    events.clear();
+    timertick = nullptr;
+    speakerdivisor = 0;
+}
+
+void sound(unsigned frequency)
+{
+    if (frequency == 0) return;  // a divide by zero on the PC; nothing here
+    uint32_t divisor = speakerclock / frequency;
+    if (divisor == 0) divisor = 1;
+    if (divisor > 65535) divisor = 65535;  // the timer's counter is 16 bits wide
+    post({0, event::speakeron, divisor, nullptr});
+}
+
+void nosound() { post({0, event::speakeroff, 0, nullptr}); }
+
+bool soundcardpresent()
+{
+    std::lock_guard g(mixlock);
+    return running;
+}
+
+void voicechannelplay(voiceclip c)
+{
+    post({0, event::voiceplay, 0, std::make_shared<voiceclip>(std::move(c))});
+}
+
+void voicechannelstop() { post({0, event::voicestop, 0, nullptr}); }
+
+bool voicechannelbusy()
+{
+    std::lock_guard g(mixlock);
+    audiosync();
+    for (const event& e : events)
+        if (e.kind == event::voiceplay) return true;
+    return clip && (clippos < clip->samples.size() || clip->loopstart < clip->samples.size());
+}
+
+void oplwrite(int reg, int value)
+{
+    std::lock_guard g(mixlock);
+    headlesssync();
+    if (chip) chip->write(reg & 0xFF, value & 0xFF);
+}
+
+void oplreset()
+{
+    std::lock_guard g(mixlock);
+    headlesssync();
+    if (chip) chip->init();
+}
+
+void opltimer(void (*tick)(), uint32_t divisor)
+{
+    std::lock_guard g(mixlock);
+    headlesssync();
+    timertick = running ? tick : nullptr;
+    timerperiod = uint64_t(divisor ? divisor : 65536) * audiorate;
+    timernext = rendered * pitclock + timerperiod;
+}
+
+void audiolock() { mixlock.lock(); }
+void audiounlock() { mixlock.unlock(); }
+
+void audiocapturestart()
+{
+    std::lock_guard g(mixlock);
+    if (!running) startmixer(false);
+    capture.clear();
+    capturing = true;
+}
+
+const std::vector<int16_t>& audiocaptured()
+{
+    std::lock_guard g(mixlock);
+    headlesssync();
+    return capture;
+}
+
+void audioadvance(size_t count)
+{
+    std::lock_guard g(mixlock);
+    if (!running || realtime) return;
+    headlesssync();
+    std::vector<int16_t> block(count);
+    audiomix(block.data(), count);
+    if (wavfile) {
+        std::fwrite(block.data(), 2, count, wavfile);
+        wavsamples += static_cast<uint32_t>(count);
+    }
+}

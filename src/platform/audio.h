@@ -5,9 +5,19 @@
 // whenever machine time has moved on (headless: renders the mix up to
 // machinemicros(), sample-exact), and audiostop() at exit (closes the device
 // and finishes the --wav file).
+//
+// Every source is timestamped with machinemicros(): a change made at machine
+// time t is heard from sample t * audiorate / 1,000,000 of the output on
+// (plus the device's fixed latency in the SDL backend), so a tone of one
+// frame lasts one frame. The FM chip's timer runs on the output's sample
+// clock, never on the caller's.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
+
+inline constexpr int audiorate = 44100;
 
 bool audiostart();
 void audiosync();
@@ -18,3 +28,62 @@ void audiostop();
 // nosound().
 void sound(unsigned frequency);
 void nosound();
+
+// ---------------------------------------------------------------- sound card
+
+// True while the mixer runs with a sound card in it: audiostart() succeeded
+// (no --no-audio, a device or the headless renderer is there).
+bool soundcardpresent();
+
+// The voice channel. A clip is sound already decoded and resampled to
+// audiorate, mono: `samples` from the start, and when `loopstart` is below
+// samples.size() the stretch from loopstart to the end repeats until the
+// channel is stopped. Starting a clip cuts off the one playing.
+struct voiceclip {
+    std::vector<int16_t> samples;
+    size_t loopstart = SIZE_MAX;
+};
+void voicechannelplay(voiceclip clip);
+void voicechannelstop();
+// True while the channel still has sound to play (tests, tools).
+bool voicechannelbusy();
+
+// The OPL2 chip: a register write (register 00h..FFh, value 00h..FFh), and
+// a reset to the power-on state (all registers 0, every voice silent).
+void oplwrite(int reg, int value);
+void oplreset();
+
+// The chip's timer interrupt: `tick` is called from the mixer every
+// divisor / 1,193,180 seconds of output (divisor 0 counts as 65,536, as on
+// the PC's timer), the first time one period after this call. nullptr stops
+// it. The tick runs with the mixer's lock held and may call oplwrite().
+void opltimer(void (*tick)(), uint32_t divisor);
+
+// The mixer's lock, as the driver's "interrupts disabled": state that the
+// tick shares with the program's thread is touched only under it. Recursive.
+void audiolock();
+void audiounlock();
+
+// ---------------------------------------------------------------- backends
+
+// Between the mixer and the SDL backend's audio device (sdlaudio.cpp).
+// audiomix() renders the next `count` samples; the caller holds the lock.
+void audiomix(int16_t* out, size_t count);
+// Samples mixed so far.
+uint64_t audiorendered();
+// Events stamped at machine time `micros` or later are placed from
+// `sample` on (the callback calls it after each buffer it fills).
+void audioanchor(uint64_t micros, uint64_t sample);
+bool sdlaudioopen();
+void sdlaudioclose();
+
+// ---------------------------------------------------------------- tests
+
+// Starts the headless mixer whatever --no-audio says and keeps everything
+// rendered from now on in memory (audiocaptured()), in addition to a --wav
+// file if one is open. For in-process tests. audiostop() ends it.
+void audiocapturestart();
+const std::vector<int16_t>& audiocaptured();
+// Renders `count` further samples at once, as if machine time had moved on
+// by that much (in-process tests that do not move the machine's clock).
+void audioadvance(size_t count);
