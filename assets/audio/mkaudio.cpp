@@ -1,0 +1,91 @@
+// mkaudio OUTDIR: writes expl1.wav, expl2.wav, shoot1.wav, laser1.wav and
+// wicked.cmf into OUTDIR. The same bytes on every run.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "audio.h"
+
+namespace {
+
+void put16(std::vector<uint8_t>& out, unsigned v)
+{
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+}
+
+void put32(std::vector<uint8_t>& out, uint32_t v)
+{
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+bool writefile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::string temp = path + ".tmp";
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) std::remove(temp.c_str());
+    return ok;
+}
+
+// Peaks normalised to just under full scale, a short fade at both ends so
+// that no effect starts or stops with a click; 16-bit mono PCM.
+std::vector<uint8_t> wavfile(std::vector<float> samples)
+{
+    float peak = 0;
+    for (float s : samples) peak = std::fmax(peak, std::fabs(s));
+    float gain = peak > 0 ? 0.94f / peak : 0.0f;
+    const std::size_t fadein = effectrate / 1000, fadeout = effectrate / 100;
+    for (std::size_t i = 0; i < samples.size(); i++) {
+        float g = gain;
+        if (i < fadein) g *= float(i) / float(fadein);
+        std::size_t left = samples.size() - 1 - i;
+        if (left < fadeout) g *= float(left) / float(fadeout);
+        samples[i] *= g;
+    }
+    std::vector<uint8_t> out;
+    uint32_t bytes = uint32_t(samples.size() * 2);
+    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    put32(out, 36 + bytes);
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put32(out, 16);
+    put16(out, 1);
+    put16(out, 1);
+    put32(out, effectrate);
+    put32(out, effectrate * 2);
+    put16(out, 2);
+    put16(out, 16);
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    put32(out, bytes);
+    for (float s : samples) put16(out, uint16_t(int16_t(std::lround(s * 32767.0f))));
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "Usage: mkaudio OUTDIR\n");
+        return 2;
+    }
+    std::string dir = argv[1];
+    for (const effect& e : makeeffects()) {
+        std::string path = dir + "/" + e.name + ".wav";
+        if (!writefile(path, wavfile(e.samples))) {
+            std::fprintf(stderr, "mkaudio: cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    std::string song = dir + "/wicked.cmf";
+    if (!writefile(song, makesong())) {
+        std::fprintf(stderr, "mkaudio: cannot write %s\n", song.c_str());
+        return 1;
+    }
+    return 0;
+}
