@@ -126,6 +126,10 @@ void int33(registers& regs);
 void* farmalloc(uint32_t size);
 void farfree(void* p);
 uint32_t farcoreleft();
+// The size of the live far block that starts at `block` (as farmalloc
+// returned it); 0 for any other pointer. Lets code that is handed a buffer
+// keep its reads inside it (the voice driver stand-in).
+uint32_t farsize(const void* block);
 void setfarbudget(uint32_t bytes);
 
 // ---------------------------------------------------------------- run-time
