@@ -1,0 +1,469 @@
+// zuktool spr, blk, pak: sprite sets, block files and packed pictures, to
+// and from indexed PNG.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/pngfile.h"
+#include "resource/resource.h"
+#include "tools/toolcommon.h"
+#include "tools/zuktool.h"
+
+namespace {
+
+struct picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+};
+
+// 6-bit levels of a PNG's palette (8-bit levels narrowed as v >> 2);
+// entries the PNG lacks are 0.
+void narrowpalette(const pngimage& png, uint8_t* pal6)
+{
+    std::memset(pal6, 0, 768);
+    for (int i = 0; i < 3 * png.colours && i < 768; i++)
+        pal6[i] = uint8_t(png.palette[i] >> 2);
+}
+
+bool readpng(const std::string& command, const std::string& path, pngimage& png)
+{
+    std::string error;
+    if (!readpngindexed(path, png, error)) {
+        tool::fail(command, path + ": " + error);
+        return false;
+    }
+    return true;
+}
+
+bool writepng(const std::string& command, const std::string& path, const picture& pic,
+              const uint8_t* pal6)
+{
+    std::string error;
+    if (pic.width < 1 || pic.height < 1) {
+        tool::fail(command, "cannot write " + path + ": the picture is "
+                                + std::to_string(pic.width) + " x " + std::to_string(pic.height));
+        return false;
+    }
+    if (!writepngindexed(path, pic.width, pic.height, pic.pixels.data(), pal6, error)) {
+        tool::fail(command, error);
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- sprite files
+
+struct spritefile {
+    uint8_t palette[768] = {};
+    std::map<int, picture> sprites;
+};
+
+bool readspritefile(const std::string& command, const std::string& path, spritefile& sf,
+                    bool paletteonly = false)
+{
+    std::vector<uint8_t> data;
+    std::string error;
+    if (!tool::readfile(path, data, error))
+        return tool::fail(command, error), false;
+    if (data.size() < std::size_t(spritecountoffset + 2))
+        return tool::fail(command, path + " is not a sprite file: too short"), false;
+    for (int i = 0; i < spritetagsize; i++) {
+        int a = data[2 + std::size_t(i)], b = uint8_t(spritetag[i]);
+        if (a >= 'A' && a <= 'Z')
+            a += 'a' - 'A';
+        if (b >= 'A' && b <= 'Z')
+            b += 'a' - 'A';
+        if (a != b)
+            return tool::fail(command, path + " is not a sprite file: no \" Sprite File \" tag"),
+                   false;
+    }
+    // Levels above 63 are stored as 63, as the game's loader does.
+    for (int i = 0; i < 768; i++)
+        sf.palette[i] = data[15 + std::size_t(i)] > 63 ? 63 : data[15 + std::size_t(i)];
+    if (paletteonly)
+        return true;
+    int count = int16_t(tool::get16(&data[spritecountoffset]));
+    if (count > maxsprites) {
+        tool::warn(command, path + " counts " + std::to_string(count)
+                                + " sprites; the game reads the first 200");
+        count = maxsprites;
+    }
+    std::size_t p = spritecountoffset + 2;
+    for (int i = 1; i <= count; i++) {
+        if (data.size() - p < 2)
+            return tool::fail(command, path + " ends before the record of sprite "
+                                           + std::to_string(i)),
+                   false;
+        unsigned flag = tool::get16(&data[p]);
+        p += 2;
+        if (flag != 1)
+            continue;
+        if (data.size() - p < 4)
+            return tool::fail(command, path + " ends inside sprite " + std::to_string(i)), false;
+        picture pic;
+        pic.width = int(tool::get16(&data[p]));
+        pic.height = int(tool::get16(&data[p + 2]));
+        p += 4;
+        if (pic.width < 1 || pic.width > 320 || pic.height < 1 || pic.height > 200)
+            return tool::fail(command, path + ": sprite " + std::to_string(i) + " is "
+                                           + std::to_string(pic.width) + " x "
+                                           + std::to_string(pic.height)
+                                           + " (a sprite is 1..320 x 1..200)"),
+                   false;
+        std::size_t n = std::size_t(pic.width) * std::size_t(pic.height);
+        if (data.size() - p < n)
+            return tool::fail(command, path + " ends inside sprite " + std::to_string(i)), false;
+        pic.pixels.assign(data.begin() + long(p), data.begin() + long(p + n));
+        p += n;
+        sf.sprites[i] = std::move(pic);
+    }
+    return true;
+}
+
+// The sprite number of a PNG: the last run of digits in its name.
+int spritenumber(const std::string& path)
+{
+    std::string stem = std::filesystem::path(path).stem().string();
+    std::size_t end = stem.find_last_of("0123456789");
+    if (end == std::string::npos)
+        return -1;
+    std::size_t start = end;
+    while (start > 0 && stem[start - 1] >= '0' && stem[start - 1] <= '9')
+        start--;
+    std::string digits = stem.substr(start, end - start + 1);
+    if (digits.size() > 6)
+        return 1000000;
+    return std::stoi(digits);
+}
+
+int sprfrompng(const std::vector<std::string>& args)
+{
+    const std::string cmd = "spr from-png";
+    if (args.size() < 2)
+        return tool::fail(cmd, "give one PNG a sprite, then the sprite file to write");
+    std::string out = args.back();
+    spritefile sf;
+    std::map<int, std::string> source;
+    int colours = 0;
+    std::string palettefrom;
+    for (std::size_t a = 0; a + 1 < args.size(); a++) {
+        const std::string& path = args[a];
+        int number = spritenumber(path);
+        if (number < 1 || number > maxsprites)
+            return tool::fail(cmd, path + ": the name must end in a sprite number 1..200 "
+                                          "(e.g. sprite_004.png)");
+        if (source.count(number))
+            return tool::fail(cmd, path + " and " + source[number] + " are both sprite "
+                                       + std::to_string(number));
+        source[number] = path;
+        pngimage png;
+        if (!readpng(cmd, path, png))
+            return tool::failed;
+        if (png.width > 320 || png.height > 200)
+            return tool::fail(cmd, path + " is " + std::to_string(png.width) + " x "
+                                       + std::to_string(png.height)
+                                       + "; a sprite is at most 320 x 200");
+        uint8_t pal6[768];
+        narrowpalette(png, pal6);
+        // The inputs must agree on every entry both of them hold.
+        int common = std::min(colours, png.colours);
+        if (std::memcmp(pal6, sf.palette, std::size_t(3 * common)) != 0)
+            return tool::fail(cmd, path + " has another palette than " + palettefrom
+                                       + "; all sprites of a file share one palette");
+        if (png.colours > colours) {
+            std::memcpy(sf.palette + 3 * colours, pal6 + 3 * colours,
+                        std::size_t(3 * (png.colours - colours)));
+            colours = png.colours;
+            palettefrom = path;
+        }
+        if (palettefrom.empty())
+            palettefrom = path;
+        sf.sprites[number] = picture{png.width, png.height, std::move(png.pixels)};
+    }
+    int count = sf.sprites.rbegin()->first;
+    std::vector<uint8_t> file = {0, 0};
+    file.insert(file.end(), spritetag, spritetag + spritetagsize);
+    file.insert(file.end(), sf.palette, sf.palette + 768);
+    tool::put16(file, unsigned(count));
+    for (int i = 1; i <= count; i++) {
+        auto it = sf.sprites.find(i);
+        if (it == sf.sprites.end()) {
+            tool::put16(file, 0);
+            continue;
+        }
+        tool::put16(file, 1);
+        tool::put16(file, unsigned(it->second.width));
+        tool::put16(file, unsigned(it->second.height));
+        file.insert(file.end(), it->second.pixels.begin(), it->second.pixels.end());
+    }
+    std::string error;
+    if (!tool::writefile(out, file, error))
+        return tool::fail(cmd, error);
+    return tool::ok;
+}
+
+int sprtopng(const std::string& in, const std::string& outdir)
+{
+    const std::string cmd = "spr to-png";
+    spritefile sf;
+    if (!readspritefile(cmd, in, sf))
+        return tool::failed;
+    std::string error;
+    if (!tool::makedirectory(outdir, error))
+        return tool::fail(cmd, error);
+    for (const auto& [number, pic] : sf.sprites) {
+        char name[32];
+        std::snprintf(name, sizeof name, "sprite_%03d.png", number);
+        if (!writepng(cmd, (std::filesystem::path(outdir) / name).string(), pic, sf.palette))
+            return tool::failed;
+    }
+    return tool::ok;
+}
+
+// ---------------------------------------------------------------- blocks and packed pictures
+
+bool readpicturefile(const std::string& cmd, const std::string& path, bool packed, picture& pic)
+{
+    std::vector<uint8_t> data;
+    std::string error;
+    if (!tool::readfile(path, data, error))
+        return tool::fail(cmd, error), false;
+    if (data.size() < 4)
+        return tool::fail(cmd, path + " is too short for its 4-byte header"), false;
+    pic.width = int(tool::get16(&data[0]));
+    pic.height = int(tool::get16(&data[2]));
+    std::size_t total = std::size_t(pic.width) * std::size_t(pic.height);
+    if (!packed) {
+        if (data.size() - 4 < total)
+            return tool::fail(cmd, path + " holds " + std::to_string(data.size() - 4)
+                                       + " pixel bytes; its header asks for "
+                                       + std::to_string(total)),
+                   false;
+        if (data.size() - 4 > total)
+            tool::warn(cmd, path + " has " + std::to_string(data.size() - 4 - total)
+                                + " bytes after its pixels");
+        pic.pixels.assign(data.begin() + 4, data.begin() + 4 + long(total));
+        return true;
+    }
+    pic.pixels.assign(total, 0);
+    std::size_t p = 4, at = 0;
+    for (;;) {
+        if (data.size() - p < 2)
+            return tool::fail(cmd, path + " ends before its end record"), false;
+        unsigned c = data[p], v = data[p + 1];
+        p += 2;
+        if (c == 0 && v == 1)
+            break;
+        std::size_t n = c ? c : (v >= 2 ? v : 0);
+        if (n > total - at)
+            return tool::fail(cmd, path + ": its records hold more than the "
+                                       + std::to_string(pic.width) + " x "
+                                       + std::to_string(pic.height) + " pixels of its header"),
+                   false;
+        if (c) {
+            std::memset(pic.pixels.data() + at, int(v), n);
+        } else if (n) {
+            if (data.size() - p < n)
+                return tool::fail(cmd, path + " ends inside a literal stretch"), false;
+            std::memcpy(pic.pixels.data() + at, &data[p], n);
+            p += n;
+        }
+        at += n;
+    }
+    if (at < total)
+        tool::warn(cmd, path + ": its records fill " + std::to_string(at) + " of "
+                            + std::to_string(total) + " pixels; the rest is colour 0");
+    return true;
+}
+
+// Runs of 2 or more equal pixels become runs (up to 255 a record); what
+// lies between them goes out as literal stretches of 2..255 bytes. A
+// stretch of one pixel would read as the end record, so it becomes a run
+// of 1.
+std::vector<uint8_t> pakencode(const picture& pic)
+{
+    std::vector<uint8_t> out;
+    tool::put16(out, unsigned(pic.width));
+    tool::put16(out, unsigned(pic.height));
+    const auto& px = pic.pixels;
+    const std::size_t n = px.size();
+    auto runat = [&](std::size_t i) {
+        std::size_t r = 1;
+        while (i + r < n && r < 255 && px[i + r] == px[i])
+            r++;
+        return r;
+    };
+    std::size_t i = 0;
+    while (i < n) {
+        std::size_t r = runat(i);
+        if (r >= 2) {
+            out.push_back(uint8_t(r));
+            out.push_back(px[i]);
+            i += r;
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < n && j - i < 255 && !(j + 1 < n && px[j] == px[j + 1]))
+            j++;
+        std::size_t len = j - i;
+        if (len == 1) {
+            out.push_back(1);
+            out.push_back(px[i]);
+        } else {
+            out.push_back(0);
+            out.push_back(uint8_t(len));
+            out.insert(out.end(), px.begin() + long(i), px.begin() + long(j));
+        }
+        i = j;
+    }
+    out.push_back(0);
+    out.push_back(1);
+    return out;
+}
+
+void greyramp(uint8_t* pal6)
+{
+    for (int i = 0; i < 256; i++)
+        pal6[3 * i] = pal6[3 * i + 1] = pal6[3 * i + 2] = uint8_t(i * 63 / 255);
+}
+
+bool endswithpng(const std::string& path)
+{
+    if (path.size() < 4)
+        return false;
+    std::string ext = path.substr(path.size() - 4);
+    for (char& c : ext)
+        c = char(c | 0x20);
+    return ext == ".png";
+}
+
+int picturefrompng(bool packed, const std::string& in, const std::string& out)
+{
+    const std::string cmd = std::string(packed ? "pak" : "blk") + " from-png";
+    pngimage png;
+    if (!readpng(cmd, in, png))
+        return tool::failed;
+    std::size_t size = std::size_t(png.width) * std::size_t(png.height) + 4;
+    if (size > maxfarbuffer)
+        return tool::fail(cmd, in + " is " + std::to_string(png.width) + " x "
+                                   + std::to_string(png.height) + ": the game loads pictures of "
+                                   "at most 65532 bytes (width x height + 4)");
+    picture pic{png.width, png.height, std::move(png.pixels)};
+    std::vector<uint8_t> file;
+    if (packed) {
+        file = pakencode(pic);
+    } else {
+        tool::put16(file, unsigned(pic.width));
+        tool::put16(file, unsigned(pic.height));
+        file.insert(file.end(), pic.pixels.begin(), pic.pixels.end());
+    }
+    std::string error;
+    if (!tool::writefile(out, file, error))
+        return tool::fail(cmd, error);
+    return tool::ok;
+}
+
+int picturetopng(bool packed, const std::string& in, const std::string& out,
+                 const std::string& palettefile)
+{
+    const std::string cmd = std::string(packed ? "pak" : "blk") + " to-png";
+    uint8_t pal6[768];
+    if (palettefile.empty()) {
+        greyramp(pal6);
+    } else {
+        spritefile sf;
+        if (!readspritefile(cmd, palettefile, sf, true))
+            return tool::failed;
+        std::memcpy(pal6, sf.palette, 768);
+    }
+    picture pic;
+    if (!readpicturefile(cmd, in, packed, pic))
+        return tool::failed;
+    std::string path = out;
+    if (!endswithpng(out)) {
+        std::string error;
+        if (!tool::makedirectory(out, error))
+            return tool::fail(cmd, error);
+        path = (std::filesystem::path(out) / std::filesystem::path(in).stem()).string() + ".png";
+    }
+    return writepng(cmd, path, pic, pal6) ? tool::ok : tool::failed;
+}
+
+// ---------------------------------------------------------------- command lines
+
+int runpicture(const char* kind, int argc, char** argv)
+{
+    const bool sprites = !std::strcmp(kind, "spr");
+    const bool packed = !std::strcmp(kind, "pak");
+    std::string what = sprites ? "sprite files (.spr)"
+                       : packed ? "packed pictures (.pak, run-length coded)"
+                                : "block files (.blk)";
+    CLI::App app{"Converts " + what + " to and from 8-bit indexed PNG.",
+                 std::string("zuktool ") + kind};
+    app.require_subcommand(1);
+    std::vector<std::string> fromargs;
+    std::string in, out, palettefile;
+    CLI::App* from;
+    CLI::App* to;
+    if (sprites) {
+        from = app.add_subcommand(
+            "from-png", "IN.png... OUT: one PNG a sprite, numbered by the last run of digits\n"
+                        "in its name (sprite_004.png is sprite 4; 1..200, each once). The\n"
+                        "file's palette is the PNGs' (8-bit levels narrowed to 6 as v >> 2;\n"
+                        "the PNGs must agree on it; entries they lack are 0).");
+        from->add_option("FILES", fromargs, "The PNGs, then the sprite file to write")
+            ->required()
+            ->expected(2, -1);
+        to = app.add_subcommand("to-png", "IN OUTDIR: sprite_NNN.png for every sprite present, "
+                                          "with the file's palette");
+        to->add_option("IN", in, "The sprite file")->required();
+        to->add_option("OUTDIR", out, "The directory to write into (made if missing)")
+            ->required();
+    } else {
+        from = app.add_subcommand("from-png", "IN.png OUT: the PNG's pixels (its palette is not "
+                                              "kept: the format has none)");
+        from->add_option("FILES", fromargs, "The PNG, then the file to write")
+            ->required()
+            ->expected(2);
+        to = app.add_subcommand("to-png", "IN OUT: one PNG; OUT is a .png file, or a directory "
+                                          "that gets IN's name with .png");
+        to->add_option("IN", in, "The picture file")->required();
+        to->add_option("OUT", out, "A .png file or a directory")->required();
+        to->add_option("--palette", palettefile,
+                       "Take the colours from this sprite file (default: a grey ramp, "
+                       "index i at level i * 63 / 255)");
+    }
+    if (int rc = tool::parse(app, argc, argv); rc >= 0)
+        return rc;
+    if (from->parsed()) {
+        if (sprites)
+            return sprfrompng(fromargs);
+        return picturefrompng(packed, fromargs[0], fromargs[1]);
+    }
+    if (sprites)
+        return sprtopng(in, out);
+    return picturetopng(packed, in, out, palettefile);
+}
+
+int runspr(int argc, char** argv)
+{
+    return runpicture("spr", argc, argv);
+}
+int runblk(int argc, char** argv)
+{
+    return runpicture("blk", argc, argv);
+}
+int runpak(int argc, char** argv)
+{
+    return runpicture("pak", argc, argv);
+}
+
+toolcommand sprcommand("spr", "sprite files to and from PNG", runspr);
+toolcommand blkcommand("blk", "block files to and from PNG", runblk);
+toolcommand pakcommand("pak", "packed pictures to and from PNG", runpak);
+
+} // namespace
