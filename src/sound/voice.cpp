@@ -1,0 +1,225 @@
+// The voice driver CT-VOICE.DRV. The driver file the game finds is a small
+// stand-in (see docs/formats.md): it is found, loaded and released exactly
+// as the real one would be, but never executed; its functions are served
+// here, with the machine's voice channel as the card.
+#include "sound/voice.h"
+
+#include <samplerate.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/audio.h"
+#include "platform/machine.h"
+#include "sound/vocfile.h"
+
+// The far heap gives a buffer's size; a machine without that query leaves
+// the size unknown, and then nothing is read from the buffer at all.
+__attribute__((weak)) uint32_t farsize(const void*) { return 0; }
+
+uint8_t* voicedriver;
+static void* voicedriverblock;
+static uint32_t voicedriverlength;
+
+namespace {
+
+constexpr char signature[] = "CT-VOICE.DRV zuk stand-in 1";
+
+// The settings built into the driver file.
+struct driversettings {
+    unsigned port = 0x220, irq = 7, dma = 1;
+    unsigned volume = 100;  // per cent of the channel's level
+};
+driversettings settings;
+bool initialised;
+
+// Parses the image: the signature line, then "name value" lines; '#'
+// starts a comment. False when the image is not the stand-in's.
+bool parseimage(const uint8_t* image, uint32_t length, driversettings& out)
+{
+    std::string text(reinterpret_cast<const char*>(image), length);
+    size_t eol = text.find('\n');
+    std::string first = text.substr(0, eol);
+    if (!first.empty() && first.back() == '\r') first.pop_back();
+    if (first != signature) return false;
+    driversettings s;
+    size_t pos = eol == std::string::npos ? text.size() : eol + 1;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        line = line.substr(0, line.find('#'));
+        char name[16];
+        char value[16];
+        if (std::sscanf(line.c_str(), "%15s %15s", name, value) != 2) continue;
+        char* rest = nullptr;
+        unsigned long v = std::strtoul(value, &rest, std::strcmp(name, "port") == 0 ? 16 : 10);
+        if (*rest != '\0') return false;
+        if (std::strcmp(name, "port") == 0) s.port = static_cast<unsigned>(v);
+        else if (std::strcmp(name, "irq") == 0) s.irq = static_cast<unsigned>(v);
+        else if (std::strcmp(name, "dma") == 0) s.dma = static_cast<unsigned>(v);
+        else if (std::strcmp(name, "volume") == 0) s.volume = static_cast<unsigned>(v > 100 ? 100 : v);
+    }
+    out = s;
+    return true;
+}
+
+// Resamples one stretch to the output rate, mono.
+void appendresampled(const vocsegment& seg, unsigned volume, std::vector<int16_t>& out)
+{
+    size_t frames = seg.samples.size() / seg.channels;
+    if (frames == 0) return;
+    std::vector<float> in(frames);
+    for (size_t i = 0; i < frames; i++) {
+        float sum = 0;
+        for (int c = 0; c < seg.channels; c++) sum += seg.samples[i * seg.channels + c];
+        in[i] = sum / (32768.0f * seg.channels) * (volume / 100.0f);
+    }
+    std::vector<float> res;
+    if (seg.rate == static_cast<uint32_t>(audiorate)) {
+        res = std::move(in);
+    } else {
+        double ratio = double(audiorate) / seg.rate;
+        res.resize(static_cast<size_t>(frames * ratio) + 64);
+        SRC_DATA d{};
+        d.data_in = in.data();
+        d.input_frames = static_cast<long>(frames);
+        d.data_out = res.data();
+        d.output_frames = static_cast<long>(res.size());
+        d.src_ratio = ratio;
+        d.end_of_input = 1;
+        if (src_simple(&d, SRC_SINC_FASTEST, 1) != 0) return;
+        res.resize(static_cast<size_t>(d.output_frames_gen));
+    }
+    for (float f : res) {
+        long v = std::lround(f * 32767.0f);
+        out.push_back(static_cast<int16_t>(v > 32767 ? 32767 : v < -32768 ? -32768 : v));
+    }
+}
+
+// Function 6: starts the data blocks at `blocks`, which lie in `size` bytes.
+void startoutput(const uint8_t* blocks, size_t size)
+{
+    vocsound snd = vocdecode(blocks, size);
+    voiceclip clip;
+    for (size_t i = 0; i < snd.segments.size(); i++) {
+        if (i == snd.loopsegment) clip.loopstart = clip.samples.size();
+        appendresampled(snd.segments[i], settings.volume, clip.samples);
+    }
+    voicechannelplay(std::move(clip));
+}
+
+// The driver's entry: function number in BX, the answer in AX.
+uint16_t voicedrivercall(uint16_t bx, const uint8_t* esdi = nullptr, size_t size = 0)
+{
+    switch (bx) {
+    case 3:  // initialise: 1 when there is no card to drive, 2 on a bad image
+        if (!parseimage(voicedriver, voicedriverlength, settings)) return 2;
+        if (!soundcardpresent()) return 1;
+        initialised = true;
+        return 0;
+    case 6:
+        if (!initialised) return 1;
+        voicechannelstop();
+        startoutput(esdi, size);
+        return 0;
+    case 8:
+        if (initialised) voicechannelstop();
+        return 0;
+    case 9:
+        if (initialised) voicechannelstop();
+        initialised = false;
+        return 0;
+    default: return 0xFFFF;
+    }
+}
+
+}  // namespace
+
+// The path: SOUND's value followed directly by "\DRV\CT-VOICE.DRV", or
+// "CT-VOICE.DRV" without it, in a 128-character buffer; DOS separators
+// become the host's. A value too long for the buffer counts as no file.
+std::string voicedriverpath(bool& fits)
+{
+    const char* dir = std::getenv("SOUND");
+    std::string path = dir ? std::string(dir) + "\\DRV\\CT-VOICE.DRV" : "CT-VOICE.DRV";
+    fits = path.size() < 128;
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    return path;
+}
+
+int loadvoicedriver()
+{
+    bool fits = false;
+    std::string path = voicedriverpath(fits);
+    if (!fits) return 2;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return 2;
+    std::fseek(f, 0, SEEK_END);
+    long n = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    if (n < 0 || n > 65520) n = 65520;  // the driver file is at most that long
+    void* block = farmalloc(static_cast<uint32_t>(n) + 15);
+    if (!block) {
+        std::fclose(f);
+        return 1;
+    }
+    auto* image = static_cast<uint8_t*>(block);
+    while (reinterpret_cast<uintptr_t>(image) % 16 != 0) image++;
+    // Reads stop at the first that delivers nothing, and never run past
+    // the length measured above (a file that grew meanwhile is cut there).
+    uint32_t total = 0;
+    while (total < static_cast<uint32_t>(n)) {
+        size_t want = std::min<size_t>(16384, static_cast<size_t>(n) - total);
+        size_t got = std::fread(image + total, 1, want, f);
+        if (got == 0) break;
+        total += static_cast<uint32_t>(got);
+    }
+    std::fclose(f);
+    if (voicedriverblock) farfree(voicedriverblock);  // a second load replaces the first
+    voicedriverblock = block;
+    voicedriver = image;
+    voicedriverlength = total;
+    return 0;
+}
+
+int initvoicedriver()
+{
+    if (!voicedriver) return 1;
+    return voicedrivercall(3);
+}
+
+void playvoice(uint8_t* buffer)
+{
+    if (!voicedriver) return;
+    // The driver is handed buffer + 26 and plays up to the buffer's end.
+    uint32_t size = buffer ? farsize(buffer) : 0;
+    if (size <= 26) {
+        voicedrivercall(8);
+        return;
+    }
+    voicedrivercall(6, buffer + 26, size - 26);
+}
+
+void stopvoice()
+{
+    if (voicedriver) voicedrivercall(8);
+}
+
+void closevoicedriver()
+{
+    if (!voicedriver) return;
+    voicedrivercall(9);
+    farfree(voicedriverblock);
+    voicedriverblock = nullptr;
+    voicedriver = nullptr;
+    voicedriverlength = 0;
+}
+
+void freevoice(uint8_t* buffer) { farfree(buffer); }
