@@ -1,0 +1,90 @@
+// Inside the machine: what a backend provides, and what the machine's core
+// offers the backends. Only src/platform includes this.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One backend (headless, SDL, or the bare one used when machinestart() was
+// never called). Every entry must be set.
+struct machinebackend {
+    // The video mode changed (13h: show the picture; 3: the display ends).
+    void (*modechanged)(int mode);
+    // Presents the picture and waits for the next tick.
+    void (*waitretrace)();
+    // An input poll: pumps events, presents when a tick has passed, yields.
+    void (*poll)();
+    // A blocking wait for a key: returns once something may have arrived
+    // (the caller looks at the key buffer again).
+    void (*waitkey)();
+    void (*delay)(unsigned ms);
+    uint64_t (*micros)();
+    uint32_t (*tick)();
+    // Closes the window or finishes whatever the backend holds open.
+    void (*close)();
+};
+
+// The backend in use; the bare one until machinestart() picks another.
+machinebackend& currentbackend();
+void usebackend(const machinebackend& backend);
+
+extern const machinebackend headlessbackend;
+extern const machinebackend sdlbackend;
+// Brings the SDL video up; false (with the reason) when no display answers.
+bool sdlstart(std::string& error);
+
+// The machine's own options beyond machineoptions.
+struct machinesettings {
+    std::vector<std::pair<uint32_t, std::string>> shots;  // --shot TICK:FILE
+    std::string inputpath;                                 // --input
+    std::string recordpath;                                // --record (SDL)
+    uint32_t maxticks = 70u * 3600u;                       // --max-ticks
+    bool square = false;                                   // --square
+    bool integer = false;                                  // --integer
+    bool fullscreen = false;                               // --fullscreen
+    std::string program = "zuk";
+    std::string startdir;  // the working directory at start-up
+};
+machinesettings& settings();
+
+// Resolves a path given on the command line against the start-up directory
+// (the program may have changed into its data directory since).
+std::string startpath(const std::string& path);
+
+// Delivers one scan-code byte: port 60h holds it while the vector-9
+// handler runs.
+void keyboardbyte(uint8_t byte);
+// A key press or release as set-1 bytes (E0 prefix for the grey keys).
+void keyboardkey(uint8_t make, bool extended, bool down);
+// True when the BIOS buffer (or the DOS layer's pending scan code) holds a key.
+bool keywaiting();
+
+// Mouse driver state for the backends: position in the driver's range
+// (x 0..639, y 0..199) and button bits; the pointer's visibility.
+void mousemoved(int x, int y, int buttons);
+bool mousevisible();
+bool mouseinstalled();
+void mouseposition(int& x, int& y, int& buttons);
+
+// The DAC widened to 8 bits a level, and the standard VGA default palette.
+extern const uint8_t vgadefaultpalette[768];
+
+// Writes the picture (video memory through the DAC) as an indexed PNG;
+// a failure is reported on stderr.
+bool screenshot(const std::string& path);
+
+// The queue of scripted events (--input, --shot, machineinput()), in tick
+// order; events of one tick keep their order.
+struct scriptevent;
+void queueevents(const std::vector<scriptevent>& events);
+// Delivers the key and mouse events due by `tick` and takes the shots due.
+void deliverdue(uint32_t tick);
+// False when nothing is queued; else the tick of the next event.
+bool nextevent(uint32_t& tick);
+// The tick of the last event delivered (0 before any).
+uint32_t lastdelivered();
+// True once an --input script or a --shot was given: the run then ends
+// when they are used up.
+bool scriptarmed();
+void armscript();

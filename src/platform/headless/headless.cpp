@@ -1,0 +1,74 @@
+// The headless backend: no window, virtual time. A tick passes when the
+// program waits for it, every input poll costs a millisecond, and a
+// blocking key wait jumps straight to the next scripted event, so a run
+// takes as long as its computing does, and the same script always gives
+// the same run.
+#include <cstdio>
+
+#include "platform/audio.h"
+#include "platform/backend.h"
+#include "platform/machine.h"
+
+namespace {
+
+uint64_t now;  // virtual microseconds since start-up
+
+uint64_t rate()
+{
+    int fps = machineconfig().fps;
+    return fps > 0 ? uint64_t(fps) : 70;  // no pacing means nothing in virtual time
+}
+
+uint32_t tickat(uint64_t micros) { return uint32_t(micros * rate() / 1000000); }
+uint64_t tickstart(uint64_t tick) { return (tick * 1000000 + rate() - 1) / rate(); }
+
+[[noreturn]] void stop(const char* why)
+{
+    std::fprintf(stderr, "%s: headless run stopped at tick %u: %s\n",
+                 settings().program.c_str(), unsigned(tickat(now)), why);
+    pcexit(3);
+}
+
+void advance(uint64_t to)
+{
+    now = to;
+    uint32_t tick = tickat(now);
+    audiosync();
+    deliverdue(tick);
+    if (tick >= settings().maxticks)
+        stop("the tick limit (--max-ticks) was reached");
+}
+
+void hmode(int) {}
+
+void hwaitretrace() { advance(tickstart(tickat(now) + 1)); }
+
+void hpoll()
+{
+    uint32_t next = 0;
+    if (scriptarmed() && !nextevent(next) && tickat(now) > lastdelivered() && !keywaiting())
+        stop("the input script and the screenshots are used up");
+    advance(now + 1000);
+}
+
+void hwaitkey()
+{
+    if (keywaiting())
+        return;
+    uint32_t next = 0;
+    if (!nextevent(next))
+        stop(scriptarmed() ? "waiting for a key after the input script was used up"
+                           : "waiting for a key, and no input is scripted");
+    uint64_t at = tickstart(next);
+    advance(at > now + 1000 ? at : now + 1000);
+}
+
+void hdelay(unsigned ms) { advance(now + uint64_t(ms) * 1000); }
+uint64_t hmicros() { return now; }
+uint32_t htick() { return tickat(now); }
+void hclose() {}
+
+} // namespace
+
+const machinebackend headlessbackend = {hmode,  hwaitretrace, hpoll,  hwaitkey,
+                                        hdelay, hmicros,      htick, hclose};

@@ -1,0 +1,287 @@
+// The keyboard: interrupt vectors, port 60h, the BIOS's INT 9 work on its
+// data area, and the DOS and BIOS key reads on the BIOS buffer.
+#include "platform/backend.h"
+#include "platform/machine.h"
+#include "platform/script.h"
+
+uint8_t biosdataarea[256];
+
+namespace {
+
+// Offsets in the BIOS data area.
+constexpr uint16_t shiftflags = 0x17;   // 0 right shift, 1 left shift, 2 ctrl, 3 alt,
+                                        // 4 scroll, 5 num, 6 caps, 7 insert (toggles)
+constexpr uint16_t shiftflags2 = 0x18;  // 0 left ctrl, 1 left alt, 4..6 lock keys held
+constexpr uint16_t keyhead = 0x1A;
+constexpr uint16_t keytail = 0x1C;
+constexpr uint16_t bufferstart = 0x1E;
+constexpr uint16_t bufferend = 0x3E;   // one past the last slot
+constexpr uint16_t keyflags3 = 0x96;   // 1 last byte was E0, 2 right ctrl, 3 right alt
+
+interrupthandler vectors[256];
+uint8_t port60;
+int pendingscan = -1;  // the DOS read's second half of an extended key
+
+struct biosinit {
+    biosinit()
+    {
+        setbiosword(keyhead, bufferstart);
+        setbiosword(keytail, bufferstart);
+        setbiosword(0x80, bufferstart);
+        setbiosword(0x82, bufferend);
+        vectors[9] = biosint9;
+    }
+} biosinitialiser;
+
+// The next slot after `offset`, wrapping from the last slot to the first.
+uint16_t nextslot(uint16_t offset)
+{
+    offset = uint16_t(offset + 2);
+    return offset >= bufferend || offset < bufferstart ? bufferstart : offset;
+}
+
+// A pointer word can hold anything a program writes into it; read through
+// it only inside the data area.
+uint16_t slotword(uint16_t offset)
+{
+    offset &= 0xFF;
+    return offset == 0xFF ? biosdataarea[0xFF] : biosword(offset);
+}
+
+void storekey(uint8_t character, uint8_t scan)
+{
+    uint16_t tail = biosword(keytail);
+    uint16_t next = nextslot(tail);
+    if (next == biosword(keyhead))
+        return;  // full: the PC would beep and drop the key
+    if ((tail & 0xFF) != 0xFF)
+        setbiosword(tail & 0xFF, uint16_t(character | scan << 8));
+    setbiosword(keytail, next);
+}
+
+bool bufferempty() { return biosword(keyhead) == biosword(keytail); }
+
+uint16_t takekey()
+{
+    uint16_t head = biosword(keyhead);
+    uint16_t word = slotword(head);
+    setbiosword(keyhead, nextslot(head));
+    return word;
+}
+
+void waitforkey()
+{
+    while (bufferempty())
+        currentbackend().waitkey();
+}
+
+// Keypad 47h..53h with Num Lock on (or Shift held).
+const char keypaddigits[] = "789-456+1230.";
+
+} // namespace
+
+interrupthandler getvect(int vector) { return vector >= 0 && vector < 256 ? vectors[vector] : nullptr; }
+
+void setvect(int vector, interrupthandler handler)
+{
+    if (vector >= 0 && vector < 256)
+        vectors[vector] = handler;
+}
+
+uint8_t inportb(uint16_t port) { return port == 0x60 ? port60 : 0; }
+
+uint16_t biosword(uint16_t offset)
+{
+    offset &= 0xFF;
+    return uint16_t(biosdataarea[offset] | (offset < 255 ? biosdataarea[offset + 1] << 8 : 0));
+}
+
+void setbiosword(uint16_t offset, uint16_t value)
+{
+    offset &= 0xFF;
+    biosdataarea[offset] = uint8_t(value);
+    if (offset < 255)
+        biosdataarea[offset + 1] = uint8_t(value >> 8);
+}
+
+void keyboardbyte(uint8_t byte)
+{
+    port60 = byte;
+    if (interrupthandler h = vectors[9])
+        h();
+}
+
+void keyboardkey(uint8_t make, bool extended, bool down)
+{
+    if (extended)
+        keyboardbyte(0xE0);
+    keyboardbyte(down ? make : uint8_t(make | 0x80));
+}
+
+bool keywaiting() { return pendingscan >= 0 || !bufferempty(); }
+
+void biosint9()
+{
+    uint8_t byte = inportb(0x60);
+    uint8_t& flags = biosdataarea[shiftflags];
+    uint8_t& flags2 = biosdataarea[shiftflags2];
+    uint8_t& flags3 = biosdataarea[keyflags3];
+    if (byte == 0xE0) {
+        flags3 |= 0x02;
+        return;
+    }
+    if (byte == 0xE1)  // the Pause key's prefix: nothing to store
+        return;
+    const bool extended = flags3 & 0x02;
+    flags3 &= uint8_t(~0x02);
+    const bool release = byte & 0x80;
+    const uint8_t make = byte & 0x7F;
+
+    // Shift keys and locks.
+    switch (make) {
+    case 0x2A:
+    case 0x36:
+        if (extended)  // the keyboard's own fake shifts around grey keys
+            return;
+        {
+            uint8_t bit = make == 0x2A ? 0x02 : 0x01;
+            flags = release ? uint8_t(flags & ~bit) : uint8_t(flags | bit);
+        }
+        return;
+    case 0x1D:
+    case 0x38: {
+        uint8_t left = make == 0x1D ? 0x01 : 0x02;   // in flags2
+        uint8_t right = make == 0x1D ? 0x04 : 0x08;  // in flags3
+        uint8_t& side = extended ? flags3 : flags2;
+        uint8_t bit = extended ? right : left;
+        side = release ? uint8_t(side & ~bit) : uint8_t(side | bit);
+        uint8_t any = make == 0x1D ? 0x04 : 0x08;
+        bool held = (flags2 & left) || (flags3 & right);
+        flags = held ? uint8_t(flags | any) : uint8_t(flags & ~any);
+        return;
+    }
+    case 0x3A:
+    case 0x45:
+    case 0x46: {
+        uint8_t toggle = make == 0x3A ? 0x40 : make == 0x45 ? 0x20 : 0x10;
+        if (release) {
+            flags2 &= uint8_t(~toggle);
+        } else if (!(flags2 & toggle)) {  // typematic repeats do not toggle again
+            flags2 |= toggle;
+            flags ^= toggle;
+        }
+        return;
+    }
+    default:
+        break;
+    }
+    if (release || make >= layoutsize)
+        return;
+
+    const bool shift = flags & 0x03;
+    const bool ctrl = flags & 0x04;
+    const bool alt = flags & 0x08;
+
+    // Function keys: F1..F10 3Bh..44h, with Shift 54h.., Ctrl 5Eh.., Alt
+    // 68h..; F11 and F12 85h/86h, 87h/88h, 89h/8Ah, 8Bh/8Ch.
+    if (make >= 0x3B && make <= 0x44) {
+        int n = make - 0x3B;
+        storekey(0, uint8_t(alt ? 0x68 + n : ctrl ? 0x5E + n : shift ? 0x54 + n : make));
+        return;
+    }
+    if (make == 0x57 || make == 0x58) {
+        int n = make - 0x57;
+        storekey(0, uint8_t((alt ? 0x8B : ctrl ? 0x89 : shift ? 0x87 : 0x85) + n));
+        return;
+    }
+
+    if (extended) {
+        if (make == 0x1C)
+            storekey(ctrl ? 10 : 13, 0x1C);
+        else if (make == 0x35)
+            storekey('/', 0x35);
+        else if (make >= 0x47 && make <= 0x53 && make != 0x4A && make != 0x4C && make != 0x4E) {
+            if (make == 0x52)
+                flags ^= 0x80;
+            storekey(0, make);
+        }
+        return;
+    }
+
+    // The keypad's own block.
+    if (make >= 0x47 && make <= 0x53) {
+        char digit = keypaddigits[make - 0x47];
+        bool numbers = bool(flags & 0x20) != shift;
+        if (make == 0x4A || make == 0x4E || (numbers && !alt && !ctrl)) {
+            storekey(uint8_t(digit), make);
+        } else if (make != 0x4C) {
+            if (make == 0x52)
+                flags ^= 0x80;
+            storekey(0, make);
+        }
+        return;
+    }
+
+    char plain = layoutplain[make];
+    if (!plain)
+        return;
+    const bool letter = plain >= 'a' && plain <= 'z';
+    if (alt) {
+        if (make >= 0x02 && make <= 0x0D)  // the digit row: 78h..83h
+            storekey(0, uint8_t(0x78 + make - 0x02));
+        else
+            storekey(0, make);
+        return;
+    }
+    if (ctrl) {
+        if (letter)
+            storekey(uint8_t(plain - 'a' + 1), make);
+        else if (make == 0x1C)
+            storekey(10, make);
+        else if (make == 0x0E)
+            storekey(127, make);
+        else if (make == 0x01 || make == 0x1A || make == 0x1B || make == 0x2B)
+            storekey(uint8_t(layoutplain[make] == 27 ? 27 : (layoutshift[make] & 0x1F)), make);
+        return;
+    }
+    bool upper = shift;
+    if (letter && (flags & 0x40))
+        upper = !upper;
+    char c = upper ? layoutshift[make] : plain;
+    if (make == 0x0F && shift) {  // Shift+Tab
+        storekey(0, 0x0F);
+        return;
+    }
+    storekey(uint8_t(c), make);
+}
+
+int kbhit()
+{
+    currentbackend().poll();
+    return keywaiting() ? 1 : 0;
+}
+
+int getch()
+{
+    if (pendingscan >= 0) {
+        int scan = pendingscan;
+        pendingscan = -1;
+        return scan;
+    }
+    waitforkey();
+    uint16_t word = takekey();
+    uint8_t character = uint8_t(word);
+    if (character == 0 || character == 0xE0) {
+        pendingscan = word >> 8;
+        return 0;
+    }
+    return character;
+}
+
+int bioskey()
+{
+    waitforkey();
+    uint16_t word = takekey();
+    uint8_t character = uint8_t(word);
+    return character && character != 0xE0 ? character : 256 + (word >> 8);
+}
