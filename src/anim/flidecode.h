@@ -1,0 +1,90 @@
+// The FLI chunk decoders, apart from the screen: the player runs them on its
+// frame buffer, and zuktool's decoder on a frame of its own.
+//
+// Every decoder reads only the bytes it is given and writes only inside the
+// 320x200 frame and the 256-entry palette: runs that would pass the end of a
+// line are cut at the line's end (their bytes are still consumed), lines
+// below the frame are read and dropped, and palette entries past 255 are
+// dropped.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr int fliwidth = 320;
+inline constexpr int fliheight = 200;
+inline constexpr std::size_t fliframesize = 64000;
+
+inline constexpr uint16_t flifilemagic = 0xAF11;
+inline constexpr uint16_t fliframemagic = 0xF1FA;
+
+enum flichunktype : uint16_t {
+    flicolor = 11,
+    flilc = 12,
+    fliblack = 13,
+    flibrun = 15,
+    flicopy = 16,
+};
+
+// Where the decoders read from: the player's file, or a file in memory.
+struct flisource {
+    // Reads up to n bytes; returns how many were read (fewer at the end).
+    virtual std::size_t read(void* dst, std::size_t n) = 0;
+    // Passes over n bytes (or to the end).
+    virtual void skip(std::size_t n) = 0;
+    virtual ~flisource() = default;
+};
+
+// A file held in memory.
+struct flimemorysource final : flisource {
+    const uint8_t* data;
+    std::size_t size;
+    std::size_t pos = 0;
+    flimemorysource(const uint8_t* d, std::size_t n) : data(d), size(n) {}
+    std::size_t read(void* dst, std::size_t n) override;
+    void skip(std::size_t n) override;
+};
+
+// What decoding one chunk did.
+struct flichunkresult {
+    // Lines first..last of the frame changed and go to the screen; first > last
+    // when the chunk puts nothing on the screen.
+    int first = 0;
+    int last = -1;
+    // Palette entries the chunk set (a colour chunk), into `palette`.
+    bool colours = false;
+    bool touched[256] = {};
+    // Bytes the decoding took from the source, before the pad byte.
+    std::size_t consumed = 0;
+};
+
+// Temporary buffers of line-compressed and byte-run bodies. A failed
+// allocation (null) makes the chunk pass unread and undecoded.
+struct fliallocator {
+    void* (*allocate)(uint32_t size);
+    void (*release)(void* p);
+};
+
+// Decodes one chunk whose 6-byte header has been read: its body from `in`
+// into `frame` (64,000 pixels) and, for a colour chunk, into `palette`
+// (768 levels; only the entries set are written), then passes over the pad
+// byte when an odd number of bytes was taken. Colour chunks take exactly
+// their packets; line-compressed and byte-run chunks their body of size - 6
+// bytes in one piece; copy chunks 64,000 bytes; black chunks nothing; any
+// other type is passed over by its size.
+flichunkresult flidecodechunk(flisource& in, uint32_t size, uint16_t type, uint8_t* frame, uint8_t* palette,
+                              const fliallocator& alloc);
+
+// The body decoders. Each returns the lines it changed as in flichunkresult.
+void flidecodebrun(const uint8_t* body, std::size_t size, uint8_t* frame);
+void flidecodelc(const uint8_t* body, std::size_t size, uint8_t* frame, int& first, int& last);
+
+inline uint16_t fliword(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+inline uint32_t flidword(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
