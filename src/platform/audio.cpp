@@ -59,6 +59,7 @@ uint64_t timernext;    // the next tick, same units, absolute
 FILE* wavfile;
 uint32_t wavsamples;
 bool capturing;
+bool inmix;  // a timer tick runs inside the render: no nested render
 std::vector<int16_t> capture;
 bool warned;
 
@@ -157,7 +158,9 @@ void audiomix(int16_t* out, size_t count)
             events.pop_front();
         }
         if (timertick && timernext <= rendered * pitclock) {
+            inmix = true;
             timertick();
+            inmix = false;
             timernext += timerperiod;
             continue;
         }
@@ -199,7 +202,7 @@ void startmixer(bool rt)
 void headlesssync()
 {
     uint64_t target = samplefor(machinemicros());
-    if (!running || realtime || target <= rendered) return;
+    if (!running || realtime || inmix || target <= rendered) return;
     int16_t block[1024];
     while (rendered < target) {
         size_t n = static_cast<size_t>(std::min<uint64_t>(target - rendered, 1024));
