@@ -1,0 +1,96 @@
+// Whole plays: the frame loop ended by Esc, the picture it leaves, the trace.
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "game/game.h"
+#include "game/play.h"
+#include "game/trace.h"
+#include "gfx/gfx.h"
+#include "input/keyboard.h"
+#include "platform/machine.h"
+#include "platform/pngfile.h"
+#include "playfixture.h"
+
+using looptest = playtest;
+
+namespace {
+
+std::vector<std::string> readlines(const std::string& file)
+{
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+int field(const std::string& line, const char* name)
+{
+    std::smatch m;
+    const std::regex pattern(std::string("\"") + name + "\":(-?[0-9]+)");
+    if (!std::regex_search(line, m, pattern)) return -99999;
+    return std::stoi(m[1]);
+}
+
+}  // namespace
+
+TEST_F(looptest, EscEndsThePlayAndTheTraceHasALineAFrame)
+{
+    for (int r = 0; r < height; r++) cell(30, r) = 1;
+    cell(10, 2) = 2;
+    cell(12, 5) = 29;
+    cell(0, 0) = 1;
+    for (int c = 0; c < width; c++) cell(c, 6) = c % 3 == 0 ? 11 : 4;
+    cell(16, 6) = 201;
+    gameoptions[3] = 0;  // the enemies' shots cost nothing here
+    writemapfile();
+    const std::string trace = path("trace.jsonl");
+    settracepath(trace.c_str());
+    machineinput("@40 down esc");
+    const uint32_t first = displaytick();
+    playgame();
+    const uint32_t last = displaytick();
+    keystate[keyesc] = 0;
+    ASSERT_EQ(playmap, nullptr);
+
+    // The last frame stays on the screen: the window in its place and the bar.
+    std::string error;
+    ASSERT_TRUE(writepngindexed(path("lastframe.png"), 320, 200, vgamemory, dacregisters(), error))
+        << error;
+    if (const char* keep = std::getenv("ZUK_KEEP_SHOTS"))
+        writepngindexed(std::string(keep) + "/play-lastframe.png", 320, 200, vgamemory,
+                        dacregisters(), error);
+    EXPECT_EQ(vgamemory[132 * 320 + 310], 127);
+    EXPECT_EQ(vgamemory[22 * 320 + 310], 127);
+
+    const std::vector<std::string> lines = readlines(trace);
+    ASSERT_GE(lines.size(), 30u);
+    ASSERT_LE(lines.size(), size_t(last - first + 1));
+    int frame = 0;
+    int tick = -1;
+    for (const std::string& line : lines) {
+        if (field(line, "sound") != -99999) continue;
+        SCOPED_TRACE(line);
+        frame++;
+        ASSERT_EQ(field(line, "frame"), frame);
+        ASSERT_GT(field(line, "tick"), tick);
+        tick = field(line, "tick");
+        for (const char* name : {"viewx", "viewy", "shipx", "shipy", "bomb", "shots", "enemyshots"})
+            ASSERT_GE(field(line, name), 0) << name;
+        ASSERT_EQ(field(line, "energy"), 110);
+        ASSERT_EQ(field(line, "enemies"), 2);
+    }
+    EXPECT_EQ(frame, playframecount);
+    // The drift as the trace shows it.
+    EXPECT_EQ(field(lines[0], "shipx"), 17);
+    EXPECT_EQ(field(lines[0], "viewx"), 0);
+
+    // Sounds go into the same file with the tick they were made in.
+    tracesound(3);
+    traceflush();
+    const std::vector<std::string> after = readlines(trace);
+    ASSERT_EQ(after.size(), lines.size() + 1);
+    EXPECT_EQ(after.back(), "{\"tick\":" + std::to_string(displaytick()) + ",\"sound\":3}");
+}
