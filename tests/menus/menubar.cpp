@@ -135,7 +135,7 @@ TEST_F(MenuBar, MouseHoverOpensClickChoosesOnce)
     EXPECT_EQ(menusettings.listx, 104);
     EXPECT_EQ(at(104, 11), 255);              // the outline's top-left corner
     EXPECT_EQ(at(104 + 106, 11 + 50), 255);   // and its bottom-right corner
-    EXPECT_EQ(at(150, 40), 254);              // filled
+    EXPECT_EQ(at(200, 57), 254);              // filled
     EXPECT_EQ(menusettings.highlighted, -1);
 
     // Over "Shot Rate" (band 35..44): highlighted in colour 144.
@@ -268,11 +268,24 @@ TEST_F(MenuBar, KeyboardQuirks)
 TEST_F(MenuBar, WithAMouseNoKeyIsRead)
 {
     ASSERT_EQ(mousepresent, 1);
-    run("@0 press f10", 3);
+    run("@0 mouse 300 150 0\n@1 press f10", 4);
     EXPECT_EQ(openlist, nolistopen);
     EXPECT_NE(kbhit(), 0);
     EXPECT_EQ(getch(), 0);
     EXPECT_EQ(getch(), 0x44);
+}
+
+TEST_F(MenuBar, ReadmouseHalvesTheDriversColumns)
+{
+    run("@0 mouse 319 199 1", 2);
+    EXPECT_EQ(mousex, 319);
+    EXPECT_EQ(mousey, 199);
+    EXPECT_EQ(mousebuttons, 1);
+    EXPECT_GE(mouseregs.cx, 638);
+    run("@0 mouse 0 0 2", 2);
+    EXPECT_EQ(mousex, 0);
+    EXPECT_EQ(mousebuttons, 2);
+    run("@0 mouse 0 199 0", 2);
 }
 
 TEST_F(MenuBar, PointmenuClamps)
