@@ -10,7 +10,8 @@
 
 // ---------------------------------------------------------------- library
 
-// Names the library every loader reads through from now on (a heap copy).
+// Names the library every loader reads through from now on (a heap copy);
+// nullptr names none, so that the loaders read disk files again.
 void setlibrary(const char* name);
 // The password the library must carry (at most 15 characters).
 void setpassword(const char* password);
