@@ -1,4 +1,5 @@
 // Whole plays: the frame loop ended by Esc, the picture it leaves, the trace.
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -66,13 +67,24 @@ TEST_F(looptest, EscEndsThePlayAndTheTraceHasALineAFrame)
     EXPECT_EQ(vgamemory[22 * 320 + 310], 127);
 
     const std::vector<std::string> lines = readlines(trace);
-    ASSERT_GE(lines.size(), 30u);
-    ASSERT_LE(lines.size(), size_t(last - first + 1));
     int frame = 0;
     int tick = -1;
+    bool framestart = true;
     for (const std::string& line : lines) {
-        if (field(line, "sound") != -99999) continue;
         SCOPED_TRACE(line);
+        const int sound = field(line, "sound");
+        if (sound != -99999) {
+            // Every frame starts with the call that keeps the music going,
+            // made in the tick of the frame.
+            if (framestart) {
+                ASSERT_EQ(sound, 7);
+            }
+            framestart = false;
+            ASSERT_GT(field(line, "tick"), tick);
+            continue;
+        }
+        ASSERT_FALSE(framestart);
+        framestart = true;
         frame++;
         ASSERT_EQ(field(line, "frame"), frame);
         ASSERT_GT(field(line, "tick"), tick);
@@ -82,10 +94,16 @@ TEST_F(looptest, EscEndsThePlayAndTheTraceHasALineAFrame)
         ASSERT_EQ(field(line, "energy"), 110);
         ASSERT_EQ(field(line, "enemies"), 2);
     }
+    ASSERT_GE(frame, 30);
+    ASSERT_LE(frame, int(last - first + 1));
     EXPECT_EQ(frame, playframecount);
     // The drift as the trace shows it.
-    EXPECT_EQ(field(lines[0], "shipx"), 17);
-    EXPECT_EQ(field(lines[0], "viewx"), 0);
+    const auto firstframe = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("\"frame\"") != std::string::npos;
+    });
+    ASSERT_NE(firstframe, lines.end());
+    EXPECT_EQ(field(*firstframe, "shipx"), 17);
+    EXPECT_EQ(field(*firstframe, "viewx"), 0);
 
     // Sounds go into the same file with the tick they were made in.
     tracesound(3);
