@@ -1,0 +1,245 @@
+// The title screen and play frame ("quorvane.blk"), the about picture
+// ("about.pak") and the sign placed in the world ("info.blk").
+#include <sstream>
+
+#include "mkassets.h"
+
+using namespace art;
+
+namespace {
+
+// Deep space: a dithered navy gradient, violet nebula clouds and stars.
+void spacebackdrop(canvas& c, uint32_t seed, double glow) {
+    for (int y = 0; y < c.h; y++)
+        for (int x = 0; x < c.w; x++) {
+            double n = fbm(x, y * 1.3, 64, 5, 0, seed);
+            double cloud = std::max(0.0, n - 0.48) * 2.6 * glow;
+            double sky = 0.05 + 0.12 * y / c.h;
+            int col = shade(space, sky, x, y);
+            if (cloud > 0.08) col = shade(nebula, cloud * 0.75, x, y);
+            c.set(x, y, col);
+        }
+    stars(c, 0, 0, c.w - 1, c.h - 1, c.w * c.h / 90, seed + 1, true);
+}
+
+// A planet lit from the upper right, with banded clouds and a thin halo.
+void planet(canvas& c, double cx, double cy, double r, int base) {
+    for (int y = (int)(cy - r - 3); y <= (int)(cy + r + 3); y++)
+        for (int x = (int)(cx - r - 3); x <= (int)(cx + r + 3); x++) {
+            double dx = (x + 0.5 - cx) / r, dy = (y + 0.5 - cy) / r;
+            double d = std::sqrt(dx * dx + dy * dy);
+            if (d > 1) {
+                if (d < 1 + 2.5 / r && dx - dy > 0.3) c.set(x, y, shade(ice, 0.45 * (dx - dy), x, y));
+                continue;
+            }
+            double nz = std::sqrt(std::max(0.0, 1 - d * d));
+            double l = std::max(0.0, 0.62 * dx - 0.5 * dy + 0.6 * nz);
+            double band = fbm(dx * 40 + 100, dy * 140, 16, 3, 0, 7);
+            double v = l * (0.6 + 0.5 * band);
+            c.set(x, y, shade(base, v, x, y));
+        }
+}
+
+// A large word in chrome: sky-blue above the horizon line, bronze below,
+// lit edges, a black outline and a drop shadow.
+struct bigletters {
+    std::vector<std::string> mask;  // rows of '#' and '.'
+};
+
+canvas chromeword(const std::vector<std::string>& rows, int cell, int slant) {
+    int mh = (int)rows.size(), mw = 0;
+    for (auto& r : rows) mw = std::max(mw, (int)r.size());
+    int h = mh * cell, w = mw * cell + h / std::max(1, slant);
+    std::vector<uint8_t> m((size_t)w * h, 0);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            int sx = x - (h - 1 - y) / std::max(1, slant);
+            if (sx < 0) continue;
+            int cx = sx / cell, cy = y / cell;
+            if (cy < mh && cx < (int)rows[cy].size() && rows[cy][cx] == '#') m[(size_t)y * w + x] = 1;
+        }
+    auto in = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && m[(size_t)y * w + x]; };
+    canvas c(w + 4, h + 4, 0);
+    // Shadow, outline, then the face.
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            if (in(x, y)) c.set(x + 3, y + 3, level(space, 1));
+    for (int y = -1; y <= h; y++)
+        for (int x = -1; x <= w; x++)
+            if (!in(x, y) && (in(x - 1, y) || in(x + 1, y) || in(x, y - 1) || in(x, y + 1))) c.set(x + 1, y + 1, level(grey, 0));
+    int horizon = h * 11 / 20;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            if (!in(x, y)) continue;
+            int col;
+            if (y < horizon) col = shade(ice, 1.0 - 0.75 * y / horizon, x, y);
+            else if (y == horizon) col = white;
+            else col = shade(bronze, 0.35 + 0.6 * (y - horizon) / (double)(h - horizon), x, y);
+            if (!in(x - 1, y) || !in(x, y - 1)) col = y < horizon ? white : level(gold, 14);
+            else if (!in(x + 1, y) || !in(x, y + 1)) col = y < horizon ? level(ice, 3) : level(bronze, 4);
+            c.set(x + 1, y + 1, col);
+        }
+    return c;
+}
+
+const std::vector<std::string> zukmask = {
+    "##########..###....###..###....###",  //
+    "##########..###....###..###...###.",  //
+    ".....####...###....###..###..###..",  //
+    "....####....###....###..###.###...",  //
+    "...####.....###....###..######....",  //
+    "..####......###....###..###.###...",  //
+    ".####.......###....###..###..###..",  //
+    "##########..##########..###...###.",  //
+    "##########...########...###....###",  //
+};
+
+// A steel panel with a raised rim and rivets.
+void steelpanel(canvas& c, int x0, int y0, int x1, int y1) {
+    for (int y = y0; y <= y1; y++)
+        for (int x = x0; x <= x1; x++)
+            c.set(x, y, shade(steel, 0.36 + 0.1 * (fbm(x, y, 8, 2, 0, 301) - 0.5) - 0.1 * (y - y0) / (y1 - y0 + 1), x, y));
+    c.line(x0, y0, x1, y0, level(steel, 12));
+    c.line(x0, y0, x0, y1, level(steel, 10));
+    c.line(x0, y1, x1, y1, level(steel, 1));
+    c.line(x1, y0, x1, y1, level(steel, 2));
+    c.line(x0 + 1, y0 + 1, x1 - 1, y0 + 1, level(steel, 8));
+}
+
+void rivet(canvas& c, int x, int y) {
+    c.set(x, y, level(steel, 13));
+    c.set(x + 1, y, level(steel, 8));
+    c.set(x, y + 1, level(steel, 7));
+    c.set(x + 1, y + 1, level(steel, 2));
+}
+
+// A hole cut into a panel: a dark sunken rim around a black interior.
+void sunken(canvas& c, int x0, int y0, int x1, int y1) {
+    c.fill(x0, y0, x1, y1, 0);
+    c.line(x0 - 1, y0 - 1, x1 + 1, y0 - 1, level(steel, 1));
+    c.line(x0 - 1, y0 - 1, x0 - 1, y1 + 1, level(steel, 2));
+    c.line(x0 - 1, y1 + 1, x1 + 1, y1 + 1, level(steel, 12));
+    c.line(x1 + 1, y0 - 1, x1 + 1, y1 + 1, level(steel, 11));
+}
+
+std::vector<std::string> wrap(const glyphfont& f, const std::string& text, int width) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string word, line;
+    while (in >> word) {
+        std::string t = line.empty() ? word : line + " " + word;
+        if (f.textwidth(t) > width && !line.empty()) {
+            lines.push_back(line);
+            line = word;
+        } else
+            line = t;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+// Darkens a region to a dithered navy glass panel.
+void glasspanel(canvas& c, int x0, int y0, int x1, int y1) {
+    for (int y = y0; y <= y1; y++)
+        for (int x = x0; x <= x1; x++)
+            if ((x + y) % 2 == 0 || c.get(x, y) >= space + 4 || c.get(x, y) < space) c.set(x, y, level(space, 1 + ((x ^ y) & 1)));
+    c.rect(x0, y0, x1, y1, level(space, 7));
+    c.line(x0 + 1, y0 + 1, x1 - 1, y0 + 1, level(space, 5));
+}
+
+}  // namespace
+
+canvas maketitle(const glyphfont& font) {
+    canvas c(320, 200);
+    spacebackdrop(c, 1001, 1.0);
+    planet(c, 262, 178, 46, dusk);
+    // The console around the play window and the energy gauge.
+    steelpanel(c, 18, 16, 318, 139);
+    for (int x : {21, 300, 315}) {
+        rivet(c, x, 18);
+        rivet(c, x, 136);
+    }
+    sunken(c, 26, 22, 297, 133);
+    sunken(c, 307, 22, 314, 132);
+    // A tick scale beside the gauge: a mark every ten units of energy.
+    for (int e = 0; e <= 110; e += 10) {
+        int y = 132 - e;
+        c.set(304, y, level(steel, e % 50 == 0 ? 14 : 9));
+        c.set(303, y, level(steel, e % 50 == 0 ? 14 : 4));
+    }
+    c.set(310, 136, level(green, 14));
+    c.set(311, 136, level(green, 10));
+    // The name, large, under the console.
+    canvas word = chromeword(zukmask, 4, 5);
+    c.blit(word, 160 - word.w / 2, 141);
+    font.draw(c, 22, 148, "THE", level(gold, 10), level(space, 1));
+    font.draw(c, 22, 157, "QUORVANE", level(gold, 12), level(space, 1));
+    font.draw(c, 22, 166, "RUN", level(gold, 10), level(space, 1));
+    // The bottom strip, where the option editor opens: kept quiet.
+    for (int y = 180; y <= 199; y++)
+        for (int x = 0; x <= 319; x++) c.set(x, y, shade(space, 0.12 + 0.06 * ((y - 180) / 20.0), x, y));
+    c.line(0, 179, 319, 179, level(space, 7));
+    font.drawcentred(c, 160, 186, "F10 or the mouse opens the menu", level(space, 11));
+    return c;
+}
+
+canvas makeabout(const glyphfont& font) {
+    canvas c(320, 200);
+    spacebackdrop(c, 2002, 0.8);
+    planet(c, 36, 196, 60, violet);
+    canvas word = chromeword(zukmask, 3, 5);
+    c.blit(word, 160 - word.w / 2, 6);
+    font.drawcentred(c, 160, 36, "A B O U T", level(gold, 12), level(space, 0));
+
+    glasspanel(c, 12, 48, 307, 96);
+    const char* story =
+        "Fly your fighter through the caverns of the Quorvane defence base. The world scrolls on by itself: "
+        "blast the gun turrets before they blast you, shoot your way through cracking walls and bomb what stands "
+        "below. Every hit drains energy, and when the gauge runs dry the run is over.";
+    int y = 52;
+    for (auto& l : wrap(font, story, 284)) {
+        font.draw(c, 18, y, l, level(ice, 14), level(space, 0));
+        y += 9;
+    }
+
+    glasspanel(c, 12, 102, 307, 160);
+    font.draw(c, 18, 106, "CONTROLS", level(gold, 13), level(space, 0));
+    struct row {
+        const char *key, *what;
+    };
+    static const row keys[] = {{"Arrow keys", "steer the ship"},
+                               {"Ctrl", "fire"},
+                               {"Alt", "drop a bomb"},
+                               {"Esc", "end a play"},
+                               {"F10", "open the menu without a mouse"}};
+    y = 116;
+    for (auto& k : keys) {
+        font.draw(c, 26, y, k.key, white, level(space, 0));
+        font.draw(c, 100, y, k.what, level(ice, 12), level(space, 0));
+        y += 9;
+    }
+
+    glasspanel(c, 12, 166, 307, 193);
+    font.drawcentred(c, 160, 170, "Code, pictures, sound and music: the zuk team", level(ice, 12), level(space, 0));
+    font.drawcentred(c, 160, 180, "Press any key", level(gold, 12), level(space, 0));
+    return c;
+}
+
+canvas makeinfo(const glyphfont& font) {
+    canvas c(64, 32, 0);
+    // A framed board hung from two rings.
+    for (int x : {14, 49}) {
+        c.set(x, 0, level(steel, 11));
+        c.set(x - 1, 1, level(steel, 9));
+        c.set(x + 1, 1, level(steel, 6));
+        c.set(x, 2, level(steel, 4));
+    }
+    bevelbox(c, 0, 3, 63, 31, bronze, 8, 2);
+    c.fill(3, 6, 60, 28, level(space, 1));
+    for (int y = 6; y <= 28; y++)
+        for (int x = 3; x <= 60; x++)
+            if ((x + y) % 6 == 0 && (y < 8 || y > 26)) c.set(x, y, level(gold, 8));
+    font.drawcentred(c, 32, 9, "QUORVANE", level(gold, 13));
+    font.drawcentred(c, 32, 18, "KEEP OUT", level(red, 13));
+    return c;
+}
