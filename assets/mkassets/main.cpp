@@ -7,6 +7,8 @@
 // for looking at the art.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "mkassets.h"
 #include "anim/fliwriter.h"
@@ -112,6 +114,29 @@ int main(int argc, char** argv) {
         save(out / "preview" / "about.png", enlarge(about, 3));
         save(out / "preview" / "info.png", enlarge(info, 4));
         save(out / "preview" / "intro.png", enlarge(makeintroframe(0, introframes), 3));
+        // The whole level, in four strips one above the other.
+        std::ifstream in(out / "krizel.txt");
+        std::vector<std::vector<int>> rows;
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == '#') continue;
+            std::istringstream cells(line);
+            rows.emplace_back();
+            for (int v; cells >> v;) rows.back().push_back(v);
+        }
+        int cols = rows.empty() ? 0 : (int)rows[0].size(), strip = (cols + 3) / 4;
+        canvas world(strip * 16, (int)rows.size() * 16 * 4 + 12, level(grey, 4));
+        for (int r = 0; r < (int)rows.size(); r++)
+            for (int col = 0; col < cols; col++) {
+                int s4 = col / strip, x = (col % strip) * 16, y = s4 * ((int)rows.size() * 16 + 4) + r * 16;
+                auto t = tiles.find(rows[r][col]);
+                if (t != tiles.end()) world.blit(t->second, x, y, true);
+                else world.fill(x, y, x + 15, y + 15, 0);
+            }
+        // The sign, where the game places it.
+        int sx = 2940, sy = 60, s4 = sx / 16 / strip;
+        world.blit(info, sx - s4 * strip * 16, s4 * ((int)rows.size() * 16 + 4) + sy);
+        save(out / "preview" / "level.png", world);
     }
     return 0;
 }
