@@ -1,0 +1,325 @@
+// Voice files: the block decoder against sox, the block types sox does not
+// follow, damaged files; the voice driver stand-in: finding, loading,
+// initialising and playing.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "sound/vocfile.h"
+#include "sound/voice.h"
+#include "soundtest.h"
+
+namespace {
+
+std::vector<uint8_t> header() { return vocheader(); }
+
+std::vector<int16_t> flat(const vocsound& s)
+{
+    std::vector<int16_t> out;
+    for (const auto& seg : s.segments) out.insert(out.end(), seg.samples.begin(), seg.samples.end());
+    return out;
+}
+
+vocsound decodefile(const std::vector<uint8_t>& file) { return vocdecode(file.data() + 26, file.size() - 26); }
+
+bool havesox() { return std::system("sox --version >/dev/null 2>&1") == 0; }
+
+// What sox makes of a file: 16-bit signed samples at the file's own rate.
+std::vector<int16_t> soxdecode(const std::string& path)
+{
+    std::string raw = path + ".raw";
+    std::string cmd = "sox -V0 '" + path + "' -t raw -e signed -b 16 -L '" + raw + "' 2>/dev/null";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    std::remove(raw.c_str());
+    std::vector<int16_t> s(bytes.size() / 2);
+    std::memcpy(s.data(), bytes.data(), s.size() * 2);
+    return s;
+}
+
+std::string writetemp(const std::vector<uint8_t>& bytes, const char* name)
+{
+    std::string path = std::string("/tmp/zuksound-") + std::to_string(getpid()) + "-" + name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+    return path;
+}
+
+std::vector<uint8_t> readall(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+}
+
+constexpr uint8_t tc8000 = 256 - 125;  // time constant of 8,000 Hz
+
+TEST(VocDecode, RealFilesMatchSox)
+{
+    const char* files[] = {"/usr/lib/python3.11/test/sndhdrdata/sndhdr.voc",
+                           "/usr/share/doc/allegro5-doc/examples/data/welcome.voc"};
+    if (!havesox()) GTEST_SKIP() << "sox is not installed";
+    int tested = 0;
+    for (const char* f : files) {
+        struct stat st;
+        if (stat(f, &st) != 0) {
+            std::printf("skipping %s: not installed (libpython3.11-testsuite, allegro5-doc)\n", f);
+            continue;
+        }
+        std::vector<uint8_t> file = readall(f);
+        vocsound s = decodefile(file);
+        EXPECT_FALSE(s.truncated) << f;
+        std::vector<int16_t> ours = flat(s);
+        EXPECT_GT(ours.size(), 0u) << f;
+        EXPECT_EQ(ours, soxdecode(f)) << f;
+        tested++;
+    }
+    if (tested == 0) GTEST_SKIP() << "no VOC file of a Debian package found";
+}
+
+TEST(VocDecode, SyntheticBlocksMatchSox)
+{
+    if (!havesox()) GTEST_SKIP() << "sox is not installed";
+    struct testcase {
+        const char* name;
+        std::vector<uint8_t> blocks;
+        uint32_t rate;
+        int channels;
+    } cases[] = {
+        {"pcm8-and-continuation",
+         cat({vocblock(1, {tc8000, 0, 0, 127, 128, 255}), vocblock(2, {1, 2, 3}), {0}}), 8000, 1},
+        {"marker-and-unknown",
+         cat({vocblock(1, {tc8000, 0, 140, 150}), vocblock(4, le16(7)), vocblock(0x42, {9, 9, 9, 9}),
+              vocblock(1, {tc8000, 0, 160}), {0}}),
+         8000, 1},
+        {"extended-stereo",
+         cat({vocblock(8, cat({le16(65536 - 256000000 / (2 * 11025)), {0, 1}})),
+              vocblock(1, {tc8000, 0, 140, 150, 160, 170}), {0}}),
+         11025, 2},
+        {"new-format-16bit-stereo",
+         cat({vocblock(9, cat({le32(22050), {16, 2}, le16(4), le32(0), le16(1000), le16(0xFC18), le16(32767),
+                               le16(0x8000)})),
+              {0}}),
+         22050, 2},
+        {"new-format-8bit",
+         cat({vocblock(9, cat({le32(11025), {8, 1}, le16(0), le32(0), {1, 2, 128, 255}})), {0}}), 11025, 1},
+        {"new-format-alaw",
+         cat({vocblock(9, cat({le32(8000), {8, 1}, le16(6), le32(0), {0x00, 0x55, 0xD5, 0x80, 0x2A}})), {0}}), 8000,
+         1},
+        {"new-format-mulaw",
+         cat({vocblock(9, cat({le32(8000), {8, 1}, le16(7), le32(0), {0x00, 0x7F, 0xFF, 0x80, 0x3C}})), {0}}), 8000,
+         1},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> file = cat({header(), c.blocks});
+        std::string path = writetemp(file, c.name);
+        vocsound s = decodefile(file);
+        ASSERT_FALSE(s.segments.empty()) << c.name;
+        EXPECT_EQ(s.segments[0].rate, c.rate) << c.name;
+        EXPECT_EQ(s.segments[0].channels, c.channels) << c.name;
+        EXPECT_EQ(flat(s), soxdecode(path)) << c.name;
+        std::remove(path.c_str());
+    }
+}
+
+// Silence, repeat loops and text: sox does not follow these (it loses its
+// place at a silence or text block and plays loop bodies once), so the
+// expected samples are written out here.
+TEST(VocDecode, SilenceLoopsAndText)
+{
+    std::vector<uint8_t> blocks = cat({vocblock(1, {tc8000, 0, 200}), vocblock(3, cat({le16(4), {tc8000}})),
+                                       vocblock(5, {'h', 'i', 0}), vocblock(6, le16(2)),
+                                       vocblock(1, {tc8000, 0, 100}), vocblock(7, {}),
+                                       vocblock(1, {tc8000, 0, 228}), {0}});
+    vocsound s = vocdecode(blocks.data(), blocks.size());
+    std::vector<int16_t> expect = {72 << 8, 0, 0, 0, 0, 0, -28 << 8, -28 << 8, -28 << 8, 100 << 8};
+    EXPECT_EQ(flat(s), expect);
+    EXPECT_EQ(s.loopsegment, SIZE_MAX);
+
+    // An endless loop: the body repeats; what follows it is never reached.
+    std::vector<uint8_t> endless = cat({vocblock(1, {tc8000, 0, 200}), vocblock(6, le16(0xFFFF)),
+                                        vocblock(1, {tc8000, 0, 100}), vocblock(7, {}),
+                                        vocblock(1, {tc8000, 0, 50}), {0}});
+    s = vocdecode(endless.data(), endless.size());
+    ASSERT_EQ(s.loopsegment, 1u);
+    EXPECT_EQ(flat(s), (std::vector<int16_t>{72 << 8, -28 << 8}));
+}
+
+TEST(VocDecode, DamagedDataEndsTheSoundNotTheProgram)
+{
+    std::vector<uint8_t> good = vocblock(1, {tc8000, 0, 1, 2, 3, 4});
+    // A block whose length runs past the buffer: the sound ends before it.
+    std::vector<uint8_t> over = cat({good, {1, 0xFF, 0xFF, 0x00, tc8000, 0, 5}});
+    vocsound s = vocdecode(over.data(), over.size());
+    EXPECT_TRUE(s.truncated);
+    EXPECT_EQ(flat(s).size(), 4u);
+    // Cut inside a block header, and no terminator at all.
+    for (size_t cut : {good.size() + 2, good.size()}) {
+        std::vector<uint8_t> part = cat({good, {1, 9, 0, 0}});
+        s = vocdecode(part.data(), cut);
+        EXPECT_EQ(flat(s).size(), 4u);
+    }
+    // Short headers, ADPCM packings and a repeat end with no start are passed.
+    std::vector<uint8_t> odd = cat({vocblock(1, {tc8000}), vocblock(1, {tc8000, 1, 9, 9}), vocblock(7, {}),
+                                    vocblock(9, {1, 2}), vocblock(3, {1}), good, {0}});
+    s = vocdecode(odd.data(), odd.size());
+    EXPECT_FALSE(s.truncated);
+    EXPECT_EQ(flat(s).size(), 4u);
+    // A huge repeat count is bounded by the sample limit.
+    std::vector<uint8_t> loop = cat({vocblock(6, le16(0xFFFE)), good, vocblock(7, {}), {0}});
+    s = vocdecode(loop.data(), loop.size(), 1000);
+    EXPECT_EQ(flat(s).size(), 1000u);
+}
+
+// ----------------------------------------------------------------- the driver
+
+struct DriverFiles : testing::Test {
+    std::string dir = "/tmp/zuksound-drv-" + std::to_string(getpid());
+    char old[4096] = {};
+
+    void SetUp() override
+    {
+        ASSERT_EQ(std::system(("mkdir -p '" + dir + "/DRV'").c_str()), 0);
+        std::ifstream src(std::string(ZUK_SOURCE_DIR) + "/assets/CT-VOICE.DRV", std::ios::binary);
+        std::ofstream(dir + "/DRV/CT-VOICE.DRV", std::ios::binary) << src.rdbuf();
+        ASSERT_NE(getcwd(old, sizeof old), nullptr);
+    }
+    void TearDown() override
+    {
+        closevoicedriver();
+        unsetenv("SOUND");
+        ASSERT_EQ(chdir(old), 0);
+        ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+        audiostop();
+    }
+};
+
+TEST_F(DriverFiles, FoundThroughSoundOrInTheCurrentDirectory)
+{
+    bool fits = false;
+    unsetenv("SOUND");
+    EXPECT_EQ(voicedriverpath(fits), "CT-VOICE.DRV");
+    setenv("SOUND", "C:\\SB", 1);
+    EXPECT_EQ(voicedriverpath(fits), "C:/SB/DRV/CT-VOICE.DRV");
+    EXPECT_TRUE(fits);
+
+    setenv("SOUND", dir.c_str(), 1);
+    EXPECT_EQ(loadvoicedriver(), 0);
+    ASSERT_NE(voicedriver, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(voicedriver) % 16, 0u);
+    EXPECT_EQ(std::memcmp(voicedriver, "CT-VOICE.DRV zuk stand-in 1", 27), 0);
+    closevoicedriver();
+    EXPECT_EQ(voicedriver, nullptr);
+
+    // Without SOUND: the current directory only.
+    unsetenv("SOUND");
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    EXPECT_EQ(loadvoicedriver(), 2);
+    ASSERT_EQ(chdir((dir + "/DRV").c_str()), 0);
+    EXPECT_EQ(loadvoicedriver(), 0);
+    closevoicedriver();
+
+    // SOUND names the directory above DRV; an overlong value finds nothing.
+    setenv("SOUND", (dir + "/DRV").c_str(), 1);
+    EXPECT_EQ(loadvoicedriver(), 2);
+    std::string longdir = dir + "/" + std::string(200, 'x');
+    setenv("SOUND", longdir.c_str(), 1);
+    voicedriverpath(fits);
+    EXPECT_FALSE(fits);
+    EXPECT_EQ(loadvoicedriver(), 2);
+}
+
+TEST_F(DriverFiles, NoMemoryLeavesNothingAllocated)
+{
+    setenv("SOUND", dir.c_str(), 1);
+    setfarbudget(1u << 30);
+    uint32_t used = (1u << 30) - farcoreleft();
+    setfarbudget(used + 100);  // less than the file + 15
+    EXPECT_EQ(loadvoicedriver(), 1);
+    EXPECT_EQ(voicedriver, nullptr);
+    EXPECT_EQ(farcoreleft(), 100u);
+    setfarbudget(1u << 30);
+}
+
+TEST_F(DriverFiles, InitialisingNeedsASoundCardAndTheStandIn)
+{
+    setenv("SOUND", dir.c_str(), 1);
+    ASSERT_EQ(loadvoicedriver(), 0);
+    EXPECT_NE(initvoicedriver(), 0);  // --no-audio: no card
+    closevoicedriver();
+
+    audiocapturestart();
+    ASSERT_EQ(loadvoicedriver(), 0);
+    EXPECT_EQ(initvoicedriver(), 0);
+    closevoicedriver();
+
+    // Any other file in its place is not the stand-in: refused, not run.
+    std::ofstream(dir + "/DRV/CT-VOICE.DRV", std::ios::binary) << "MZ\x90 some program";
+    ASSERT_EQ(loadvoicedriver(), 0);
+    EXPECT_NE(initvoicedriver(), 0);
+}
+
+TEST_F(DriverFiles, PlaysTheBlocksAfterTheHeaderAndStopsAtOnce)
+{
+    setenv("SOUND", dir.c_str(), 1);
+    audiocapturestart();
+    ASSERT_EQ(loadvoicedriver(), 0);
+    ASSERT_EQ(initvoicedriver(), 0);
+    // A header whose data-offset field lies: the blocks are read at 26.
+    std::vector<uint8_t> file = header();
+    file[20] = 0xFF;
+    std::vector<uint8_t> pcm(8000, 0);
+    for (size_t i = 0; i < pcm.size(); i++) pcm[i] = uint8_t(128 + 100 * std::sin(double(i) * 0.3));
+    file = cat({file, vocblock(1, cat({{tc8000, 0}, pcm})), {0}});
+    uint8_t* buffer = farcopy(file);
+    size_t start = audiocaptured().size();
+    playvoice(buffer);
+    delay(250);
+    stopvoice();
+    size_t stop = audiocaptured().size();
+    delay(100);
+    const auto& s = audiocaptured();
+    span loud = loudspan(s, start, s.size());
+    EXPECT_LE(loud.first, start + 20);
+    EXPECT_EQ(loud.last, stop);
+    // 8,000 Hz data resampled: the tone keeps its pitch (0.3 rad a sample).
+    double hz = 8000 * 0.3 / (2 * M_PI);
+    EXPECT_NEAR(frequencynear(s, start + 1000, start + 9000, hz, 20), hz, 1.0);
+    // Played to its end, the whole second is heard, then silence.
+    start = audiocaptured().size();
+    playvoice(buffer);
+    delay(1200);
+    loud = loudspan(audiocaptured(), start, audiocaptured().size());
+    EXPECT_NEAR(double(loud.last - loud.first), audiorate, 60);
+    freevoice(buffer);
+}
+
+TEST_F(DriverFiles, ABlockRunningPastTheBufferEndsTheSound)
+{
+    setenv("SOUND", dir.c_str(), 1);
+    audiocapturestart();
+    ASSERT_EQ(loadvoicedriver(), 0);
+    ASSERT_EQ(initvoicedriver(), 0);
+    // 800 samples, then a block that claims 60,000 bytes of which the
+    // buffer holds 2,000: the first is heard, the sound ends before the second.
+    std::vector<uint8_t> first(800, 250);
+    std::vector<uint8_t> file =
+        cat({header(), vocblock(1, cat({{tc8000, 0}, first})), {1, 0x60, 0xEA, 0x00, tc8000, 0}});
+    file.resize(file.size() + 2000, 10);
+    uint8_t* buffer = farcopy(file);
+    size_t start = audiocaptured().size();
+    playvoice(buffer);
+    delay(500);
+    const auto& s = audiocaptured();
+    span loud = loudspan(s, start, s.size());
+    EXPECT_NEAR(double(loud.last - loud.first), 800.0 * audiorate / 8000, 40);
+    for (size_t i = loud.first; i + 40 < loud.last; i++) ASSERT_GT(s[i], 0) << i;  // never the second block's
+    freevoice(buffer);
+}
+
+}  // namespace
