@@ -1,0 +1,165 @@
+#!/bin/bash
+# The SDL backend in a real window: under Xvfb, starts the probe program,
+# types keys and moves the pointer with xdotool (real X input events), and
+# checks that the keys reach the vector-9 chain as PC set-1 bytes (E0
+# before the grey arrows), that the mouse lands on the driver's 640 x 200
+# range, that the window shows the picture at 4:3 (also letterboxed after
+# a resize), that the pointer is drawn over the picture and not into it,
+# and that F12 writes a screenshot.
+#
+#   xvfb-window.sh PATH/TO/windowprobe        exit 77 (skipped) without Xvfb
+set -u
+probe=${1:?usage: xvfb-window.sh PATH/TO/windowprobe}
+for tool in Xvfb xdotool ffmpeg python3; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "skipped: $tool is not installed"
+        exit 77
+    fi
+done
+
+work=$(mktemp -d)
+xvfbpid=""
+probepid=""
+cleanup() {
+    [ -n "$probepid" ] && kill "$probepid" 2>/dev/null
+    [ -n "$xvfbpid" ] && kill "$xvfbpid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    echo "--- probe output"; cat "$work/out" 2>/dev/null
+    echo "--- probe errors"; cat "$work/err" 2>/dev/null
+    exit 1
+}
+
+# A free display number; Xvfb writes it to the descriptor given.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfbpid=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+exec 3>&-
+[ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "skipped: Xvfb did not start"; exit 77; }
+export DISPLAY=":$(head -n1 "$work/display")"
+
+# CI runs everything else with the dummy video driver; this test wants X.
+unset SDL_VIDEODRIVER
+export SDL_AUDIODRIVER=dummy
+
+(cd "$work" && exec "$probe" --no-audio >"$work/out" 2>"$work/err") &
+probepid=$!
+for _ in $(seq 100); do grep -q '^ready$' "$work/out" 2>/dev/null && break; sleep 0.1; done
+grep -q '^ready$' "$work/out" || fail "the probe did not come up"
+grep -q 'running headless' "$work/err" && fail "the probe found no display"
+
+window=$(xdotool search --sync --name '^windowprobe$' | head -n1)
+[ -n "$window" ] || fail "no window"
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+sleep 0.3
+
+# The picture at 4:3: the white frame's bounding box in a grab of the
+# screen, then the pixel under the pointer's fill.
+grab() {
+    ffmpeg -loglevel error -y -f x11grab -video_size 1280x1024 -i "$DISPLAY" -frames:v 1 \
+        -f rawvideo -pix_fmt rgb24 "$work/screen.rgb" || fail "screen grab failed"
+}
+measure() {
+    python3 - "$work/screen.rgb" "$@" <<'EOF'
+import sys
+data = open(sys.argv[1], 'rb').read()
+W, H = 1280, 1024
+def px(x, y):
+    i = (y * W + x) * 3
+    return tuple(data[i:i + 3])
+what = sys.argv[2]
+if what == 'frame':
+    xs, ys = [], []
+    for y in range(0, H, 1):
+        row = data[y * W * 3:(y + 1) * W * 3]
+        for x in range(W):
+            if row[x * 3] == 255 and row[x * 3 + 1] == 255 and row[x * 3 + 2] == 255:
+                xs.append(x); ys.append(y)
+    if not xs:
+        print('none'); sys.exit()
+    print(min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
+else:
+    print('%d,%d,%d' % px(int(sys.argv[3]), int(sys.argv[4])))
+EOF
+}
+checkaspect() {
+    grab
+    read -r fx fy fw fh <<<"$(measure frame)"
+    [ "$fx" != none ] || fail "no picture on the screen"
+    python3 -c "import sys; w,h=$fw,$fh; sys.exit(0 if abs(w/h - 4/3) < 0.01 else 1)" \
+        || fail "picture $fw x $fh is not 4:3"
+    echo "picture at $fx,$fy size $fw x $fh"
+}
+checkaspect
+x0=$fx; y0=$fy; w0=$fw; h0=$fh
+
+# Keys: a letter, a grey arrow, a keypad arrow, Shift with a letter.
+xdotool key --delay 60 a Up KP_Up shift+b
+sleep 0.5
+python3 - "$work/out" <<'EOF' || fail "keys did not arrive as set-1 bytes"
+import sys
+lines = open(sys.argv[1]).read().split('\n')
+scans = [l[5:] for l in lines if l.startswith('scan ')]
+keys = [l[4:] for l in lines if l.startswith('key ')]
+want_scans = ['1E', '9E', 'E0', '48', 'E0', 'C8', '48', 'C8', '2A', '30', 'B0', 'AA']
+want_keys = ['97', '0', '72', '0', '72', '66']
+# xdotool may let go of Shift before the letter.
+ok = scans[:10] == want_scans[:10] and sorted(scans[10:]) == sorted(want_scans[10:]) \
+    and keys == want_keys
+if not ok:
+    print('scans', scans, 'wanted', want_scans)
+    print('keys', keys, 'wanted', want_keys)
+sys.exit(0 if ok else 1)
+EOF
+
+# The mouse: a quarter of the way in is the driver's (160, 50), the
+# middle of the picture is (320, 100).
+xdotool mousemove --sync $((x0 + w0 / 4)) $((y0 + h0 / 4))
+sleep 0.3
+grep -q '^pointer 160 50 0$' "$work/out" || fail "pointer not at 160 50"
+xdotool mousemove --sync $((x0 + w0 / 2)) $((y0 + h0 / 2))
+xdotool mousedown 1
+sleep 0.3
+xdotool mouseup 1
+sleep 0.3
+grep -q '^pointer 320 100 1$' "$work/out" || fail "no left button at 320 100"
+[ "$(grep '^pointer' "$work/out" | tail -n1)" = "pointer 320 100 0" ] || fail "the button was not let go"
+# The arrow's fill: a few picture pixels below and right of its tip.
+grab
+under=$(measure at $((x0 + w0 / 2 + 2 * w0 / 320)) $((y0 + h0 / 2 + 6 * h0 / 200)))
+[ "$under" = "255,255,255" ] || fail "no pointer drawn over the picture (found $under)"
+
+# F12: a screenshot of the picture itself, without the pointer.
+xdotool key F12
+sleep 0.5
+shot="$work/zuk-shot-0001.png"
+[ -f "$shot" ] || fail "F12 wrote no screenshot"
+ffmpeg -loglevel error -y -i "$shot" -f rawvideo -pix_fmt rgb24 "$work/shot.rgb" || fail "bad PNG"
+python3 - "$work/shot.rgb" <<'EOF' || fail "the screenshot is not the picture"
+import sys
+d = open(sys.argv[1], 'rb').read()
+assert len(d) == 320 * 200 * 3, len(d)
+px = lambda x, y: tuple(d[(y * 320 + x) * 3:(y * 320 + x) * 3 + 3])
+assert px(0, 0) == (255, 255, 255)
+assert px(30, 30) == (170, 0, 0)
+assert px(162, 106) == (0, 0, 170), px(162, 106)  # under the pointer: still the picture
+EOF
+
+# Letterboxing: a wide window keeps the picture at 4:3 in its middle.
+xdotool windowsize --sync "$window" 1000 500
+sleep 0.5
+checkaspect
+[ "$fh" -ge 495 ] && [ "$fh" -le 500 ] || fail "letterboxed picture is $fh tall, not the window's 500"
+
+xdotool key q
+for _ in $(seq 50); do kill -0 "$probepid" 2>/dev/null || break; sleep 0.1; done
+wait "$probepid"
+code=$?
+probepid=""
+[ "$code" -eq 0 ] || fail "exit code $code after q"
+echo "ok: keys, mouse, pointer, 4:3 picture, letterboxing and F12 in a real window"
