@@ -94,3 +94,17 @@ inline double frequencynear(const std::vector<int16_t>& s, size_t from, size_t t
     }
     return best;
 }
+
+// Power of the component at exactly `hz` over [from, to) (Hann window).
+inline double powerat(const std::vector<int16_t>& s, size_t from, size_t to, double hz)
+{
+    double re = 0, im = 0;
+    size_t n = to - from;
+    for (size_t i = 0; i < n; i++) {
+        double w = 0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(n - 1));
+        double ph = 2 * M_PI * hz * double(i) / audiorate;
+        re += w * s[from + i] * std::cos(ph);
+        im += w * s[from + i] * std::sin(ph);
+    }
+    return re * re + im * im;
+}
