@@ -44,19 +44,30 @@ exec 3>&-
 export DISPLAY=":$(head -n1 "$work/display")"
 
 # CI runs everything else with the dummy video driver; this test wants X.
+# Mesa's own allocations would read as leaks in a sanitizer build.
 unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-(cd "$work" && exec "$probe" --no-audio >"$work/out" 2>"$work/err") &
-probepid=$!
-for _ in $(seq 100); do grep -q '^ready$' "$work/out" 2>/dev/null && break; sleep 0.1; done
-grep -q '^ready$' "$work/out" || fail "the probe did not come up"
-grep -q 'running headless' "$work/err" && fail "the probe found no display"
-
-window=$(xdotool search --sync --name '^windowprobe$' | head -n1)
-[ -n "$window" ] || fail "no window"
-xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-sleep 0.3
+startprobe() {
+    : >"$work/out"
+    (cd "$work" && exec "$probe" --no-audio "$@" >"$work/out" 2>"$work/err") &
+    probepid=$!
+    for _ in $(seq 100); do grep -q '^ready$' "$work/out" 2>/dev/null && break; sleep 0.1; done
+    grep -q '^ready$' "$work/out" || fail "the probe did not come up"
+    grep -q 'running headless' "$work/err" && fail "the probe found no display"
+    window=$(xdotool search --sync --name '^windowprobe$' | head -n1)
+    [ -n "$window" ] || fail "no window"
+    xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+    sleep 0.3
+}
+endprobe() {
+    for _ in $(seq 50); do kill -0 "$probepid" 2>/dev/null || break; sleep 0.1; done
+    wait "$probepid"
+    code=$?
+    probepid=""
+}
+startprobe
 
 # The picture at 4:3: the white frame's bounding box in a grab of the
 # screen, then the pixel under the pointer's fill.
@@ -157,9 +168,21 @@ checkaspect
 [ "$fh" -ge 495 ] && [ "$fh" -le 500 ] || fail "letterboxed picture is $fh tall, not the window's 500"
 
 xdotool key q
-for _ in $(seq 50); do kill -0 "$probepid" 2>/dev/null || break; sleep 0.1; done
-wait "$probepid"
-code=$?
-probepid=""
+endprobe
 [ "$code" -eq 0 ] || fail "exit code $code after q"
-echo "ok: keys, mouse, pointer, 4:3 picture, letterboxing and F12 in a real window"
+
+# A recorded session replays in the headless backend; a quit request
+# (what closing the window sends) ends the program at once with code 0.
+startprobe --record "$work/session.txt"
+xdotool key --delay 80 x Left Return
+sleep 0.4
+grep -v '^scan' "$work/out" >"$work/live.txt"
+kill -TERM "$probepid"
+endprobe
+[ "$code" -eq 0 ] || fail "exit code $code after a quit request"
+grep -q 'down left' "$work/session.txt" || fail "nothing recorded: $(cat "$work/session.txt")"
+"$probe" --headless --no-audio --input "$work/session.txt" 2>/dev/null | grep -v '^scan' \
+    >"$work/replay.txt"
+diff "$work/live.txt" "$work/replay.txt" >/dev/null \
+    || fail "the replay differs: $(diff "$work/live.txt" "$work/replay.txt")"
+echo "ok: keys, mouse, pointer, 4:3 picture, letterboxing, F12, quit and --record in a real window"
