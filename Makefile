@@ -1,9 +1,17 @@
 # Thin wrapper around CMake: `make play`, `make test`, `make sanitize`, `make bench`.
+# Each installs what is missing first (scripts/install-deps), then builds.
+#   make play ARGS="--square"      options for the game
+#   make test ZUK_WERROR=ON        warnings as errors, as CI builds
 BUILD ?= build
 SANBUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 CMAKEFLAGS ?=
 ZUK_WERROR ?= OFF
+ARGS ?=
+
+# Tests never open a window or a sound device on the desktop they run on
+# (the Xvfb test brings its own display).
+TESTENV = SDL_VIDEODRIVER=$${SDL_VIDEODRIVER:-dummy} SDL_AUDIODRIVER=$${SDL_AUDIODRIVER:-dummy}
 
 .PHONY: all deps configure build play test sanitize bench clean
 
@@ -19,18 +27,20 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 play: build
-	./$(BUILD)/bin/zuk
+	./$(BUILD)/bin/zuk $(ARGS)
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(TESTENV) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 sanitize: deps
 	@cmake -S . -B $(SANBUILD) -DZUK_SANITIZE=ON -DZUK_WERROR=$(ZUK_WERROR) -DCMAKE_BUILD_TYPE=Debug $(CMAKEFLAGS) >/dev/null
 	@cmake --build $(SANBUILD) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1 ctest --test-dir $(SANBUILD) --output-on-failure -j $(JOBS)
+	$(TESTENV) ASAN_OPTIONS=$${ASAN_OPTIONS:-detect_leaks=1} UBSAN_OPTIONS=$${UBSAN_OPTIONS:-print_stacktrace=1} \
+		ctest --test-dir $(SANBUILD) --output-on-failure -j $(JOBS)
 
 bench: build
-	./$(BUILD)/bin/zukbench
+	@if [ -x $(BUILD)/bin/zukbench ]; then ./$(BUILD)/bin/zukbench; \
+	else echo "bench: no benchmarks are built (Google Benchmark missing, or bench/ is empty)"; fi
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD)
