@@ -284,10 +284,11 @@ TEST_F(loaders, MapFatalEnds)
             loadmap(path.c_str());
         });
         EXPECT_EQ(end.exitcode, 1);
-        if (budget)
+        if (budget) {
             EXPECT_EQ(end.output, c.output);
-        else
+        } else {
             EXPECT_EQ(end.output.substr(0, c.output.size()), c.output);
+        }
     }
 }
 

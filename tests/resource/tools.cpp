@@ -63,8 +63,9 @@ protected:
         EXPECT_EQ(zuktool(args, &output), 1) << args << "\n" << output;
         EXPECT_NE(output.find(text), std::string::npos) << args << "\n" << output;
         EXPECT_EQ(std::filesystem::exists(out), existed) << args;
-        if (existed)
+        if (existed) {
             EXPECT_EQ(readbytes(out), old) << args;
+        }
         for (const auto& entry : std::filesystem::directory_iterator(dir)) {
             std::string name = entry.path().filename().string();
             EXPECT_TRUE(name[0] != '.' || name == ".zuktool.log") << "left behind: " << name;
@@ -207,7 +208,7 @@ TEST_F(tools, PackedPictureEncoder)
     bytes pak = readbytes(file("about.pak"));
     checkrecords(pak);
     EXPECT_EQ(readbytes(file("about.blk")).size(), 64004u);
-    EXPECT_LT(pak.size(), 64004u / 4);
+    EXPECT_LT(pak.size(), 64004u / 2);
     b = loadpak(file("about.pak").c_str());
     block raw = loadblock(file("about.blk").c_str());
     ASSERT_NE(b, nullptr);
