@@ -42,6 +42,7 @@ window=
 for _ in $(seq 100); do
     window=$(xdotool search --onlyvisible --pid "$zukpid" 2>/dev/null | head -n1)
     [ -n "$window" ] && break
+    grep -q "not built in" "$work/out.txt" && { echo "skipped: no window backend in this build"; exit 77; }
     sleep 0.1
 done
 [ -n "$window" ] || { echo "no window appeared"; cat "$work/out.txt"; exit 1; }
