@@ -4,6 +4,7 @@
 // 17 x 7 window with the view moving as in a play.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <random>
