@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -111,4 +112,18 @@ TEST_F(looptest, EscEndsThePlayAndTheTraceHasALineAFrame)
     const std::vector<std::string> after = readlines(trace);
     ASSERT_EQ(after.size(), lines.size() + 1);
     EXPECT_EQ(after.back(), "{\"tick\":" + std::to_string(displaytick()) + ",\"sound\":3}");
+}
+
+TEST_F(looptest, MissingMapEndsTheProgram)
+{
+    // No "krizel.map" and no library: nothing to play, a message and exit 1.
+    EXPECT_EXIT(
+        {
+            if (std::freopen(path("out.txt").c_str(), "w", stdout) == nullptr) std::abort();
+            setupplay();
+        },
+        testing::ExitedWithCode(1), "");
+    std::ifstream in(path("out.txt"));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("krizel.map"), std::string::npos) << text;
 }
