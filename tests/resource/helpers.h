@@ -47,8 +47,12 @@ struct spriterecord {
 inline bytes spritefilebytes(const std::vector<spriterecord>& records, int count = -1,
                              const char* tag = " Sprite File ", const bytes& palette = {})
 {
-    bytes b = {0, 0};
-    b.insert(b.end(), tag, tag + 13);
+    bytes b;
+    b.reserve(785);
+    b.push_back(0);
+    b.push_back(0);
+    for (int i = 0; i < 13; i++)
+        b.push_back(uint8_t(tag[i]));
     for (int i = 0; i < 256; i++) {
         if (palette.size() == 768) {
             b.insert(b.end(), palette.begin() + 3 * i, palette.begin() + 3 * i + 3);
