@@ -141,6 +141,8 @@ void playfli(const char* name)
     openfli(name);
     filesource in(flifile);
     int frames = static_cast<int16_t>(fliword(fliheader + 6));
+    // The frame being played; it stays at the last one played, 0 for none.
+    fliframe = 0;
     for (int frame = 1; frame <= frames; ++frame) {
         fliframe = static_cast<int16_t>(frame);
         if (std::fread(fliframeheader, 1, sizeof fliframeheader, flifile) != sizeof fliframeheader ||

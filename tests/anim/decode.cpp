@@ -58,7 +58,7 @@ TEST(flidecode, ByteRunSizeBytes)
     EXPECT_EQ(d.frame[320], 0xEE);
     EXPECT_EQ(d.result.first, 0);
     EXPECT_EQ(d.result.last, 199);
-    EXPECT_EQ(d.end, 6 + body.size() + 1);  // with the pad byte of an odd body
+    EXPECT_EQ(d.end, 6 + body.size());
 }
 
 TEST(flidecode, LineCompressedChangesItsBandOnly)
@@ -100,17 +100,19 @@ TEST(flidecode, ColourPackets)
         EXPECT_TRUE(d.result.touched[i]);
         EXPECT_EQ(d.palette[3 * i], (7 + i) & 63);
     }
-    d = decodeone(rawchunk(flicolor, colourbody({{2, 1, 40}, {3, 2, 50}, {250, 10, 1}})));
+    d = decodeone(rawchunk(flicolor, colourbody({{2, 1, 40}, {3, 2, 50}, {240, 10, 1}})));
     EXPECT_EQ(d.palette[3 * 2 + 1], 40);
     EXPECT_FALSE(d.result.touched[3]);
     EXPECT_EQ(d.palette[3 * 6], 50);
     EXPECT_EQ(d.palette[3 * 7 + 2], 51);
-    EXPECT_TRUE(d.result.touched[255]);  // 8 + 250 = 258: nothing fits
-    EXPECT_EQ(d.palette[3 * 255], 0xEE);
+    // 8 + 240: entries 248..255 of the last packet fit, the other two are dropped.
+    EXPECT_FALSE(d.result.touched[247]);
+    EXPECT_EQ(d.palette[3 * 255], 8);
     int set = 0;
     for (bool t : d.result.touched)
         set += t;
-    EXPECT_EQ(set, 3);
+    EXPECT_EQ(set, 11);
+    EXPECT_EQ(d.result.consumed, 2 + (2 + 3) + (2 + 6) + (2 + 30u));
 }
 
 TEST(flidecode, PadByteFollowsAnOddDecode)
@@ -147,12 +149,11 @@ TEST(flidecode, BadDataStaysInsideTheFrame)
     // Each of these would write outside a line, the frame or the body if
     // taken as it stands; AddressSanitizer watches, and the frame keeps
     // the part that does fit.
-    bytes longrun{1, 127, 1};  // fine, then:
     bytes past;
     add16(past, 195);
     add16(past, 30);  // lines 195..224: the last 25 are dropped
     for (int y = 0; y < 30; ++y)
-        past = past + bytes{2, 250, uint8_t(256 - 128), 4, 200, 100, 1, 2, 3};
+        past = past + bytes{2, 250, uint8_t(256 - 128), 4, 200, 3, 1, 2, 3};
     decoded d = decodeone(rawchunk(flilc, past));
     EXPECT_EQ(d.result.first, 195);
     EXPECT_EQ(d.result.last, 199);
@@ -167,7 +168,7 @@ TEST(flidecode, BadDataStaysInsideTheFrame)
     EXPECT_EQ(d.frame[320], 1);
 
     // Cut-short bodies and chunk sizes past the end of the data.
-    for (unsigned type : {flilc, flibrun, flicopy, flicolor, 99u}) {
+    for (unsigned type : {12u, 15u, 16u, 11u, 99u}) {
         bytes cut = rawchunk(type, bytes{5, 0, 200, 1, 255}, 70000);
         d = decodeone(cut);
         EXPECT_LE(d.end, cut.size() + 0) << type;

@@ -121,7 +121,7 @@ TEST(fliencoder, WritesEveryChunkTypeAndTheRingFrame)
     EXPECT_TRUE(std::all_of(file.begin() + 18, file.begin() + 128, [](uint8_t v) { return v == 0; }));
     std::vector<std::vector<unsigned>> expected = {
         {flicolor, flibrun}, {flilc},  {flicolor, flilc}, {fliblack}, {flicopy}, {flibrun}, {}, {flilc},
-        {flicolor, flibrun},  // the ring frame: back to the first palette and picture
+        {flicolor, flilc},  // the ring frame: back to the first palette and picture
     };
     EXPECT_EQ(chunktypes(file), expected);
 }

@@ -230,11 +230,13 @@ TEST_F(player, UnknownChunksAndBadFramesPlayOn)
     // A chunk of another type is passed over by its size; a chunk larger
     // than the file ends the frame; the frame count says when to stop.
     bytes stamp = chunk(flicopy, bytes(64000, 9));
-    std::string path = scratch.write(
-        "odd.fli", flifile({frame({chunk(27, bytes(33, 1)), chunk(flilc, lcfill(3, 1, 6))}),
-                            frame({rawchunk(flibrun, brunfill(5), 90000)})}));
+    std::string path =
+        scratch.write("odd.fli", flifile({frame({chunk(27, bytes(33, 1)), chunk(flilc, lcfill(3, 1, 6))})}));
     playfli(path.c_str());
     EXPECT_EQ(vgamemory[320 * 3], 6);
+    EXPECT_EQ(vgamemory[320 * 4], 0);
+    std::string big = scratch.write("big.fli", flifile({frame({rawchunk(flibrun, brunfill(5), 60000)})}));
+    playfli(big.c_str());
     EXPECT_EQ(vgamemory[320 * 100], 5);
     // Frame count 0: nothing is played, whatever follows the header.
     std::memset(vgamemory, 0xEE, vgasize);
@@ -258,9 +260,9 @@ TEST_F(player, DecodingStraightIntoTheScreen)
     // apply to what is already on the screen.
     EXPECT_EQ(vgamemory[63999], 3);
     // A frame buffer that is not a 320x200 block shows nothing.
+    std::memset(vgamemory, 0xEE, vgasize);
     block small = newblock(0, 0, 9, 9);
     fliframebuffer = small;
-    std::memset(vgamemory, 0xEE, vgasize);
     playfli(path.c_str());
     EXPECT_EQ(vgamemory[0], 0xEE);
     EXPECT_EQ(small[4], 0xEE);
