@@ -278,6 +278,7 @@ void audiostop()
     }
     running = false;
     capturing = false;
+    capture.clear();
     chip.reset();
     clip.reset();
     events.clear();

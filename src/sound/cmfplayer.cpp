@@ -362,7 +362,12 @@ void cmfplay(const uint8_t* s, const uint8_t* end)
     runningstatus = 0;
     playing = true;
     fmsetstatus(0xFF);
+    // What the song holds at time 0 happens now; an event d ticks later
+    // at the d-th tick from here.
     if (!readvarlen(wait)) endsong();
+    while (playing && wait == 0) {
+        if (!event() || !readvarlen(wait)) endsong();
+    }
 }
 
 void cmfstop()
@@ -377,7 +382,7 @@ void cmftick()
 {
     clock++;
     if (!playing) return;
-    if (wait > 0) wait--;
+    wait--;
     while (playing && wait == 0) {
         if (!event() || !readvarlen(wait)) endsong();
     }

@@ -130,7 +130,10 @@ vocsound vocdecode(const uint8_t* blocks, size_t size, size_t maxsamples)
                 inloop = true;
                 loopsleft = get16(p);
                 loopstart = next;
-                loopsegments = d.out.segments.size();
+                // The body starts a segment of its own, so that an endless
+                // loop's start is a segment boundary.
+                d.out.segments.push_back({0, 1, {}});
+                loopsegments = d.out.segments.size() - 1;
             }
             break;
         case 7:

@@ -113,7 +113,8 @@ TEST_F(Fm, ProgramsTranspositionAndTheClockValue)
     for (auto [ticks, tempo, divisor] : {std::tuple{96u, 120u, 11520.0}, std::tuple{1000u, 1000u, 16960.0}}) {
         size_t t0 = play(cmf(cat({dt(50), {0x90, 69, 127}, dt(10), endoftrack}), ticks, tempo));
         delay(1500);
-        span a = loudspan(audiocaptured(), t0, audiocaptured().size(), 300);
+        // (After the release of the note before.)
+        span a = loudspan(audiocaptured(), t0 + ms(30), audiocaptured().size(), 300);
         double tick = divisor / 1193180 * audiorate;
         EXPECT_NEAR(double(a.first - t0), 50 * tick, tick) << divisor;
     }
@@ -147,7 +148,7 @@ TEST_F(Fm, ResetStopsWithinATickAndStartRestarts)
     // Restarting while it plays: from the beginning (silent for 10 ticks).
     size_t t1 = play(song);
     delay(500);
-    span a = loudspan(audiocaptured(), t1, audiocaptured().size(), 300);
+    span a = loudspan(audiocaptured(), t1 + ms(30), audiocaptured().size(), 300);
     double tick = tickms * audiorate / 1000;
     EXPECT_NEAR(double(a.first - t1), 10 * tick, tick);
     EXPECT_NE(musicstatus(), 0);

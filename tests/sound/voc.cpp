@@ -93,9 +93,9 @@ TEST(VocDecode, SyntheticBlocksMatchSox)
     } cases[] = {
         {"pcm8-and-continuation",
          cat({vocblock(1, {tc8000, 0, 0, 127, 128, 255}), vocblock(2, {1, 2, 3}), {0}}), 8000, 1},
-        {"marker-and-unknown",
-         cat({vocblock(1, {tc8000, 0, 140, 150}), vocblock(4, le16(7)), vocblock(0x42, {9, 9, 9, 9}),
-              vocblock(1, {tc8000, 0, 160}), {0}}),
+        {"unknown-block",
+         cat({vocblock(1, {tc8000, 0, 140, 150}), vocblock(0x42, {9, 9, 9, 9}), vocblock(1, {tc8000, 0, 160}),
+              {0}}),
          8000, 1},
         {"extended-stereo",
          cat({vocblock(8, cat({le16(65536 - 256000000 / (2 * 11025)), {0, 1}})),
@@ -127,13 +127,13 @@ TEST(VocDecode, SyntheticBlocksMatchSox)
     }
 }
 
-// Silence, repeat loops and text: sox does not follow these (it loses its
-// place at a silence or text block and plays loop bodies once), so the
-// expected samples are written out here.
+// Silence, repeat loops, markers and text: sox does not follow these (it
+// loses its place at a silence block, ends at a marker and plays loop
+// bodies once), so the expected samples are written out here.
 TEST(VocDecode, SilenceLoopsAndText)
 {
     std::vector<uint8_t> blocks = cat({vocblock(1, {tc8000, 0, 200}), vocblock(3, cat({le16(4), {tc8000}})),
-                                       vocblock(5, {'h', 'i', 0}), vocblock(6, le16(2)),
+                                       vocblock(4, le16(7)), vocblock(5, {'h', 'i', 0}), vocblock(6, le16(2)),
                                        vocblock(1, {tc8000, 0, 100}), vocblock(7, {}),
                                        vocblock(1, {tc8000, 0, 228}), {0}});
     vocsound s = vocdecode(blocks.data(), blocks.size());
