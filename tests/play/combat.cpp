@@ -296,3 +296,43 @@ TEST_F(combattest, DestroyedEnemyNeverFiresAgain)
         ASSERT_EQ(activeenemyshots, 0);
     }
 }
+
+TEST_F(combattest, NextPlayStartsAfresh)
+{
+    cell(8, 1) = 23;
+    for (int c = 0; c < width; c++) cell(c, 5) = 4;
+    start();
+    keystate[keyctrl] = keystate[keyalt] = 1;
+    frames(30);
+    enemyshottable[0] = {1, 0, 0, 100};
+    activeenemyshots = 1;
+    objecttable[37] = {1, ship().x, ship().y, 12};
+    moveenemyshots();
+    ASSERT_EQ(playcell(8, 1), 24);
+    ASSERT_EQ(playcell(2, 5), 5);
+    ASSERT_EQ(enemytable[0].tile, 0);
+    ASSERT_EQ(energy, 105);
+    endplay();
+    playing = false;
+    keystate[keyctrl] = keystate[keyalt] = 0;
+
+    start();
+    EXPECT_EQ(playcell(8, 1), 23);
+    EXPECT_EQ(playcell(2, 5), 4);
+    EXPECT_EQ(energy, 110);
+    EXPECT_EQ(enemycount, 1);
+    EXPECT_EQ(enemytable[0].tile, 23);
+    EXPECT_EQ(enemytable[0].cooldown, 0);
+    EXPECT_EQ(bombstate, 0);
+    EXPECT_EQ(flyingshots(), 0);
+    EXPECT_EQ(activeenemyshots, 0);
+    for (int r = 1; r <= 150; r++) {
+        if (r != 145) {
+            ASSERT_EQ(objecttable[r].on, 0) << r;
+        }
+    }
+    EXPECT_EQ(ship().x, 16);
+    EXPECT_EQ(ship().y, 16);
+    EXPECT_EQ(viewx, 0);
+    EXPECT_EQ(screenpixel(310, 22), 127);
+}
