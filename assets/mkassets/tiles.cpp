@@ -15,16 +15,38 @@ canvas spacetile(uint32_t seed, int count) {
     return c;
 }
 
-// Rough stone that tiles with itself on all four sides.
+// Rough stone that tiles with itself on all four sides: boulders packed
+// together (cells around points that wrap at the tile's edges), each lit
+// from the upper left, with dark cracks between them.
 canvas rocktile() {
+    struct pt {
+        double x, y;
+    };
+    std::vector<pt> pts;
+    for (int i = 0; i < 7; i++) pts.push_back({hashf(i, 1, 17) * T, hashf(i, 2, 17) * T});
     canvas c(T, T);
     for (int y = 0; y < T; y++)
         for (int x = 0; x < T; x++) {
-            double n = fbm(x, y, 8, 3, T, 11);
-            double m = fbm(x + 3, y + 7, 4, 2, T, 29);
-            double v = 0.18 + 0.55 * n + 0.12 * (m - 0.5);
-            // Darker fissures where the second noise crosses its middle.
-            if (std::fabs(m - 0.5) < 0.035) v -= 0.2;
+            double d1 = 1e9, d2 = 1e9;
+            double nx = 0, ny = 0;
+            for (const pt& p : pts)
+                for (int oy = -1; oy <= 1; oy++)
+                    for (int ox = -1; ox <= 1; ox++) {
+                        double dx = x + 0.5 - (p.x + ox * T), dy = y + 0.5 - (p.y + oy * T);
+                        double d = std::sqrt(dx * dx + dy * dy);
+                        if (d < d1) {
+                            d2 = d1;
+                            d1 = d;
+                            nx = dx;
+                            ny = dy;
+                        } else if (d < d2)
+                            d2 = d;
+                    }
+            double edge = d2 - d1;  // distance to the crack between two boulders
+            double lit = d1 > 0 ? -(nx + ny) / (d1 * 1.41) : 0;  // the upper-left side faces the light
+            double v = 0.38 + 0.22 * lit * std::min(1.0, d1 / 4) + 0.12 * (fbm(x, y, 4, 2, T, 23) - 0.5);
+            if (edge < 1.0) v = 0.08;
+            else if (edge < 2.0) v -= 0.12;
             c.set(x, y, shade(rock, v, x, y));
         }
     return c;
