@@ -525,3 +525,86 @@ TEST_F(Game, QuitAtOnceEndsWithExitCodeZero)
     EXPECT_EQ(r.output, "");
     EXPECT_EQ(run.frames("viewx").size(), 0u);
 }
+
+TEST_F(Game, OnlyEscSpaceOrEnterEndTheIntroduction)
+{
+    zukrun run("intro");
+    script s = run.newscript();
+    // Other keys, the intro's own speed keys among them, leave it running.
+    s.at(75).key("a").key("x").key("p").key("p").at(300).shot("stillintro.png");
+    s.key("esc").wait(10).shot("menu.png");
+    choose(s, 0, 0);
+    runresult r = run.start(s, {"--no-mouse", "--no-audio"});
+    ASSERT_EQ(r.exitcode, 0) << r.errors;
+    int bh = look().barheight;
+    pngimage still = run.shot("stillintro.png"), menu = run.shot("menu.png");
+    EXPECT_EQ(std::memcmp(still.pixels.data(), look().title + 4, 22 * 320), 0);
+    EXPECT_NE(still.pixels[bh * 320 + 5], 255);
+    EXPECT_EQ(menu.pixels[bh * 320 + 5], 255);
+}
+
+TEST_F(Game, AKeyHeldAsAPlayEndsIsReleasedInTheNext)
+{
+    zukrun run("held");
+    script s = run.newscript();
+    s.at(90).key("esc").at(menustart);
+    // Right is held down as the first play ends and let go in the menu,
+    // where no handler of the play sees it.
+    choose(s, 1, 0).wait(10);
+    s.text += "@" + std::to_string(s.t) + " down right\n";
+    s.wait(5).key("esc").wait(5);
+    s.text += "@" + std::to_string(s.t) + " up right\n";
+    s.wait(3);
+    choose(s, 1, 0).wait(20).key("esc").wait(5);
+    choose(s, 0, 0);
+    runresult r = run.start(s, {"--no-mouse", "--no-audio"});
+    ASSERT_EQ(r.exitcode, 0) << r.errors;
+
+    std::vector<int> frame = run.frames("frame"), shipx = run.frames("shipx");
+    ASSERT_EQ(frame.size(), shipx.size());
+    size_t second = 0;
+    for (size_t i = 1; i < frame.size(); i++)
+        if (frame[i] == 1) second = i;
+    ASSERT_GT(second, 0u);
+    ASSERT_GT(frame.size(), second + 6);
+    // In the first play Right carried the ship 4 pixels a frame beyond
+    // its drift; in the second it drifts at the Scroll Speed alone.
+    EXPECT_EQ(shipx[second - 2] - shipx[second - 3], 5);
+    EXPECT_EQ(shipx[second + 5] - shipx[second + 4], 1);
+}
+
+TEST_F(Game, SoundBlasterPlays)
+{
+    if (!exists(datadir + "/CT-VOICE.DRV")) GTEST_SKIP() << "no CT-VOICE.DRV in " << datadir;
+    zukrun run("blaster");
+    script s = run.newscript();
+    s.at(90).key("esc").at(menustart);
+    // Two plays with the Sound Blaster, then the output switched away
+    // before QUIT: the driver is loaded once and closed at the end.
+    choose(s, 3, 0);
+    choose(s, 1, 0).wait(20).key("esc").wait(5);
+    choose(s, 1, 0).wait(20).key("esc").wait(5);
+    choose(s, 3, 0);
+    choose(s, 0, 0);
+    runresult r = run.start(s, {"--no-mouse"});
+    ASSERT_EQ(r.exitcode, 0) << r.output << r.errors;
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(run.sounds(5), 2);
+    EXPECT_EQ(run.sounds(6), 1);
+}
+
+TEST_F(Game, SoundBlasterWithoutItsDriverEndsThePlayStart)
+{
+    // The game's data without the driver file, in a folder of its own.
+    zukrun run("nodriver");
+    std::string copy = "cp '" + datadir + "/star.zuk' '" + datadir + "/quorva.fli' '" + run.file("") + "'";
+    ASSERT_EQ(std::system(copy.c_str()), 0);
+    script s = run.newscript();
+    s.at(90).key("esc").at(menustart);
+    choose(s, 3, 0);
+    choose(s, 1, 0);
+    runresult r = run.start(s, {"--no-mouse", "--no-audio", "--data", run.file("")});
+    EXPECT_EQ(r.exitcode, 1);
+    EXPECT_EQ(r.output, "\nError loading driver.\n");
+    EXPECT_EQ(run.frames("frame").size(), 0u);
+}
