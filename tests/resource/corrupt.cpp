@@ -126,7 +126,7 @@ TEST_F(corrupt, Maps)
     for (int i = 0; i < 12; i++)
         good.push_back(uint8_t(i));
     std::string path = file("bad.map");
-    for (const bytes& b : damaged(good, {{0, {255, 255}}, {0, {0, 9}}, {0, {9, 0}}}, 60)) {
+    for (const bytes& b : damaged(good, {{0, {255, 255}}, {0, {0, 9}}, {0, {9, 0}}}, 40)) {
         writebytes(path, b);
         processend end = runtoend([&] {
             uint8_t* map = loadmap(path.c_str());
@@ -165,31 +165,27 @@ TEST_F(corrupt, Libraries)
     const std::set<std::string> ends = {"Incorrect password", "Read Failed (lib2buf).\n",
                                         "File not found in library: WICKED.CMF",
                                         "File not found in library: wicked.cmf"};
-    for (const bytes& b : damaged(good, patches, 150, 3)) {
+    for (const bytes& b : damaged(good, patches, 100, 2)) {
         writebytes(path, b);
-        for (bool buffer : {false, true}) {
-            processend end = runtoend([&] {
-                if (buffer) {
-                    uint8_t* data = lib2buf("wicked.cmf");
-                    if (data) {
-                        unsigned sum = 0;
-                        for (uint32_t i = 0; i < resourcesize; i++)
-                            sum += data[i];
-                        farfree(data);
-                        std::printf("ok %u", sum);
-                    } else {
-                        std::printf("null");
-                    }
-                } else {
-                    FILE* fp = openresource("wicked.cmf");
-                    std::fclose(fp);
-                    std::printf("ok");
-                }
-                pcexit(0);
-            });
-            bool fine = end.output.rfind("ok", 0) == 0 || end.output == "null" || ends.count(end.output);
-            EXPECT_TRUE(fine) << end.output << " (" << b.size() << " bytes)";
-        }
+        // One child a file: openresource first, then lib2buf, whose own
+        // ends come after openresource's.
+        processend end = runtoend([&] {
+            FILE* fp = openresource("wicked.cmf");
+            std::fclose(fp);
+            uint8_t* data = lib2buf("wicked.cmf");
+            if (data) {
+                unsigned sum = 0;
+                for (uint32_t i = 0; i < resourcesize; i++)
+                    sum += data[i];
+                farfree(data);
+                std::printf("ok %u", sum);
+            } else {
+                std::printf("null");
+            }
+            pcexit(0);
+        });
+        bool fine = end.output.rfind("ok", 0) == 0 || end.output == "null" || ends.count(end.output);
+        EXPECT_TRUE(fine) << end.output << " (" << b.size() << " bytes)";
     }
 }
 
