@@ -1,0 +1,206 @@
+// zuktool voc: Creative Voice Files to and from WAV.
+#include <samplerate.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "sound/vocfile.h"
+#include "tools/toolcommon.h"
+#include "tools/zuktool.h"
+
+namespace {
+
+struct wavdata {
+    uint32_t rate = 0;
+    int channels = 0;
+    std::vector<float> samples;  // interleaved, -1..1
+};
+
+// RIFF WAVE with integer PCM of 8 to 32 bits or 32-bit float.
+bool readwav(const std::vector<uint8_t>& f, wavdata& w, std::string& error)
+{
+    if (f.size() < 12 || std::memcmp(f.data(), "RIFF", 4) != 0 || std::memcmp(f.data() + 8, "WAVE", 4) != 0) {
+        error = "not a WAV file (no RIFF WAVE header)";
+        return false;
+    }
+    unsigned format = 0, bits = 0;
+    bool havefmt = false;
+    size_t pos = 12;
+    while (pos + 8 <= f.size()) {
+        uint32_t len = tool::get32(f.data() + pos + 4);
+        const uint8_t* p = f.data() + pos + 8;
+        size_t avail = f.size() - pos - 8;
+        if (std::memcmp(f.data() + pos, "fmt ", 4) == 0) {
+            if (len < 16 || avail < 16) break;
+            format = tool::get16(p);
+            w.channels = int(tool::get16(p + 2));
+            w.rate = tool::get32(p + 4);
+            bits = tool::get16(p + 14);
+            if (format == 0xFFFE && len >= 26 && avail >= 26) format = tool::get16(p + 24);
+            havefmt = true;
+        } else if (std::memcmp(f.data() + pos, "data", 4) == 0) {
+            if (!havefmt) break;
+            bool pcm = format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+            bool flt = format == 3 && bits == 32;
+            if ((!pcm && !flt) || w.channels < 1 || w.channels > 8 || w.rate < 1000 || w.rate > 192000) {
+                error = "unsupported WAV format " + std::to_string(format) + " (" + std::to_string(bits) +
+                        " bits, " + std::to_string(w.channels) + " channels, " + std::to_string(w.rate) +
+                        " Hz); integer PCM or 32-bit float, 1..8 channels, 1..192 kHz";
+                return false;
+            }
+            size_t bytes = bits / 8;
+            size_t n = std::min<size_t>(len, avail) / bytes;
+            n -= n % size_t(w.channels);
+            w.samples.resize(n);
+            for (size_t i = 0; i < n; i++) {
+                const uint8_t* s = p + i * bytes;
+                double v = 0;
+                if (flt) {
+                    float x;
+                    std::memcpy(&x, s, 4);
+                    v = x;
+                } else if (bits == 8) {
+                    v = (s[0] - 128) / 128.0;
+                } else {
+                    int32_t x = 0;
+                    for (size_t b = 0; b < bytes; b++) x |= int32_t(s[b]) << (8 * (4 - bytes + b));
+                    v = x / 2147483648.0;
+                }
+                w.samples[i] = float(std::clamp(v, -1.0, 1.0));
+            }
+            return true;
+        }
+        pos += 8 + len + (len & 1);
+    }
+    error = havefmt ? "the WAV file has no data chunk" : "the WAV file has no fmt chunk";
+    return false;
+}
+
+std::vector<float> resample(const std::vector<float>& in, int channels, double ratio)
+{
+    if (ratio == 1.0 || in.empty()) return in;
+    long frames = long(in.size() / size_t(channels));
+    std::vector<float> out(size_t(double(frames) * ratio + 64) * size_t(channels));
+    SRC_DATA d{};
+    d.data_in = in.data();
+    d.input_frames = frames;
+    d.data_out = out.data();
+    d.output_frames = long(out.size() / size_t(channels));
+    d.src_ratio = ratio;
+    d.end_of_input = 1;
+    if (src_simple(&d, SRC_SINC_BEST_QUALITY, channels) != 0) return {};
+    out.resize(size_t(d.output_frames_gen) * size_t(channels));
+    return out;
+}
+
+int fromwav(const std::string& in, const std::string& out)
+{
+    const std::string cmd = "voc from-wav";
+    std::vector<uint8_t> file;
+    std::string error;
+    if (!tool::readfile(in, file, error)) return tool::fail(cmd, error);
+    wavdata w;
+    if (!readwav(file, w, error)) return tool::fail(cmd, in + ": " + error);
+    // Mono, then the rate of the nearest time constant (the block's rate
+    // is 1,000,000 / (256 - constant)), so the sound keeps its pitch.
+    size_t frames = w.samples.size() / size_t(w.channels);
+    std::vector<float> mono(frames);
+    for (size_t i = 0; i < frames; i++) {
+        float sum = 0;
+        for (int c = 0; c < w.channels; c++) sum += w.samples[i * size_t(w.channels) + size_t(c)];
+        mono[i] = sum / float(w.channels);
+    }
+    long tc = std::clamp(std::lround(256.0 - 1000000.0 / w.rate), 0L, 255L);
+    double blockrate = 1000000.0 / double(256 - tc);
+    mono = resample(mono, 1, blockrate / w.rate);
+    std::vector<uint8_t> pcm(mono.size());
+    for (size_t i = 0; i < mono.size(); i++)
+        pcm[i] = uint8_t(std::clamp(std::lround(mono[i] * 127.0f) + 128, 0L, 255L));
+    std::vector<uint8_t> voc = vocencode(pcm, uint32_t(std::lround(blockrate)));
+    if (!tool::writefile(out, voc, error)) return tool::fail(cmd, error);
+    return tool::ok;
+}
+
+void put(std::vector<uint8_t>& f, const char* tag) { f.insert(f.end(), tag, tag + 4); }
+
+int towav(const std::string& in, const std::string& out)
+{
+    const std::string cmd = "voc to-wav";
+    std::vector<uint8_t> file;
+    std::string error;
+    if (!tool::readfile(in, file, error)) return tool::fail(cmd, error);
+    if (file.size() < 26 || std::memcmp(file.data(), "Creative Voice File\x1A", 20) != 0)
+        return tool::fail(cmd, in + ": not a Creative Voice File");
+    unsigned offset = tool::get16(file.data() + 20);
+    if (offset < 26 || offset > file.size()) return tool::fail(cmd, in + ": the data offset points outside the file");
+    vocsound snd = vocdecode(file.data() + offset, file.size() - offset);
+    if (snd.truncated) tool::warn(cmd, in + ": a block runs past the end of the file; the sound ends there");
+    if (snd.loopsegment != SIZE_MAX) tool::warn(cmd, in + ": an endless repeat loop is written once");
+    if (snd.segments.empty()) return tool::fail(cmd, in + ": no sound data");
+    // One rate and channel count for the whole: the highest of each.
+    uint32_t rate = 0;
+    int channels = 1;
+    for (const auto& s : snd.segments) {
+        rate = std::max(rate, s.rate);
+        channels = std::max(channels, s.channels);
+    }
+    std::vector<int16_t> all;
+    for (const auto& s : snd.segments) {
+        std::vector<float> f(s.samples.size());
+        for (size_t i = 0; i < f.size(); i++) f[i] = s.samples[i] / 32768.0f;
+        if (s.rate != rate) f = resample(f, s.channels, double(rate) / s.rate);
+        size_t frames = f.size() / size_t(s.channels);
+        for (size_t i = 0; i < frames; i++)
+            for (int c = 0; c < channels; c++) {
+                float v = f[i * size_t(s.channels) + size_t(std::min(c, s.channels - 1))];
+                all.push_back(int16_t(std::clamp(std::lround(v * 32768.0f), -32768L, 32767L)));
+            }
+    }
+    if (all.size() * 2 > 0xFFFFFFF0u) return tool::fail(cmd, in + ": too long for a WAV file");
+    std::vector<uint8_t> wav;
+    uint32_t bytes = uint32_t(all.size() * 2);
+    put(wav, "RIFF");
+    tool::put32(wav, 36 + bytes);
+    put(wav, "WAVE");
+    put(wav, "fmt ");
+    tool::put32(wav, 16);
+    tool::put16(wav, 1);
+    tool::put16(wav, unsigned(channels));
+    tool::put32(wav, rate);
+    tool::put32(wav, rate * 2 * uint32_t(channels));
+    tool::put16(wav, unsigned(2 * channels));
+    tool::put16(wav, 16);
+    put(wav, "data");
+    tool::put32(wav, bytes);
+    for (int16_t v : all) tool::put16(wav, uint16_t(v));
+    if (!tool::writefile(out, wav, error)) return tool::fail(cmd, error);
+    return tool::ok;
+}
+
+int runvoc(int argc, char** argv)
+{
+    CLI::App app{"Converts Creative Voice Files (.voc) to and from WAV.\n"
+                 "from-wav writes the standard 26-byte header and 8-bit unsigned mono PCM in\n"
+                 "type-1 blocks, at the rate of the nearest time constant (resampled to it),\n"
+                 "then a terminator. to-wav reads every block type (see docs/formats.md) and\n"
+                 "writes 16-bit PCM at the file's highest rate and channel count.",
+                 "zuktool voc"};
+    app.require_subcommand(1);
+    std::string fin, fout, tin, tout;
+    auto* from = app.add_subcommand("from-wav", "IN.wav OUT.voc: a voice file from a WAV file");
+    from->add_option("IN", fin, "The WAV file")->required();
+    from->add_option("OUT", fout, "The voice file to write")->required();
+    auto* to = app.add_subcommand("to-wav", "IN.voc OUT.wav: a WAV file from a voice file");
+    to->add_option("IN", tin, "The voice file")->required();
+    to->add_option("OUT", tout, "The WAV file to write")->required();
+    if (int rc = tool::parse(app, argc, argv); rc >= 0) return rc;
+    if (from->parsed()) return fromwav(fin, fout);
+    return towav(tin, tout);
+}
+
+toolcommand voccommand("voc", "Creative Voice Files to and from WAV", runvoc);
+
+}  // namespace
