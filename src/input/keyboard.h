@@ -11,6 +11,13 @@ extern uint16_t keyscan[keycount];
 // 1 while the key of keyscan[i] is held, 0 after it is released.
 extern int16_t keystate[keycount];
 
+// Puts keyhandler on the keyboard interrupt in front of the handler found
+// there, and pins the BIOS buffer to the slot at its present head. A second
+// call before removekeyboard does nothing.
 void installkeyboard();
+// Puts the previous handler back and the BIOS buffer's head where it was:
+// at most one key typed during the play is then waiting.
 void removekeyboard();
+// The interrupt handler: updates keystate from the byte in port 60h,
+// passes the interrupt on, then pins the buffer's tail again.
 void keyhandler();
