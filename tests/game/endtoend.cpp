@@ -528,19 +528,34 @@ TEST_F(Game, QuitAtOnceEndsWithExitCodeZero)
 
 TEST_F(Game, OnlyEscSpaceOrEnterEndTheIntroduction)
 {
-    zukrun run("intro");
-    script s = run.newscript();
-    // Other keys, the intro's own speed keys among them, leave it running.
-    s.at(75).key("a").key("x").key("p").key("p").at(300).shot("stillintro.png");
-    s.key("esc").wait(10).shot("menu.png");
-    choose(s, 0, 0);
-    runresult r = run.start(s, {"--no-mouse", "--no-audio"});
-    ASSERT_EQ(r.exitcode, 0) << r.errors;
+    // One pass of the intro takes about ten seconds (720 frames, one a tick).
     int bh = look().barheight;
-    pngimage still = run.shot("stillintro.png"), menu = run.shot("menu.png");
-    EXPECT_EQ(std::memcmp(still.pixels.data(), look().title + 4, 22 * 320), 0);
-    EXPECT_NE(still.pixels[bh * 320 + 5], 255);
-    EXPECT_EQ(menu.pixels[bh * 320 + 5], 255);
+    {
+        zukrun run("intro");
+        script s = run.newscript();
+        // Other keys, the intro's own speed keys among them, leave it
+        // running into its next pass.
+        s.at(75).key("a").key("x").key("plus").key("minus").at(1000).shot("stillintro.png");
+        s.key("esc").wait(10).shot("menu.png");
+        choose(s, 0, 0);
+        runresult r = run.start(s, {"--no-mouse", "--no-audio"});
+        ASSERT_EQ(r.exitcode, 0) << r.errors;
+        pngimage still = run.shot("stillintro.png"), menu = run.shot("menu.png");
+        EXPECT_EQ(std::memcmp(still.pixels.data(), look().title + 4, 22 * 320), 0);
+        EXPECT_NE(still.pixels[bh * 320 + 5], 255);
+        EXPECT_EQ(menu.pixels[bh * 320 + 5], 255);
+    }
+    {
+        // Space lets the pass play to its end, then the menu comes.
+        zukrun run("introspace");
+        script s = run.newscript();
+        s.at(100).key("space").at(500).shot("playing.png").at(1000).shot("menu.png");
+        choose(s, 0, 0);
+        runresult r = run.start(s, {"--no-mouse", "--no-audio"});
+        ASSERT_EQ(r.exitcode, 0) << r.errors;
+        EXPECT_NE(run.shot("playing.png").pixels[bh * 320 + 5], 255);
+        EXPECT_EQ(run.shot("menu.png").pixels[bh * 320 + 5], 255);
+    }
 }
 
 TEST_F(Game, AKeyHeldAsAPlayEndsIsReleasedInTheNext)
