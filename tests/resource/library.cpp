@@ -181,9 +181,14 @@ TEST_F(library, Lib2bufSizes)
     EXPECT_EQ(lib2buf("over.voc"), nullptr);
     EXPECT_EQ(lib2buf("huge.voc"), nullptr);
 
-    processend end = runtoend([] { lib2buf("empty.voc"); });
+    // The short read is reported with the graphics mode still on.
+    processend end = runtoend([] {
+        vgamode();
+        pcatexit([] { std::printf("[mode %d]", videomode()); });
+        lib2buf("empty.voc");
+    });
     EXPECT_EQ(end.exitcode, 1);
-    EXPECT_EQ(end.output, "Read Failed (lib2buf).\n");
+    EXPECT_EQ(end.output, "Read Failed (lib2buf).\n[mode 19]");
 
     // The memory test comes first, whatever the size.
     end = runtoend([] {

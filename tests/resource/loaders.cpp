@@ -261,18 +261,20 @@ TEST_F(loaders, MapCells)
 
 TEST_F(loaders, MapFatalEnds)
 {
+    // An exit routine shows the screen mode and the map sizes as the
+    // program ends: the short read leaves the graphics mode on, and the
+    // sizes are set before the memory test stops the program.
     struct {
         bytes data;
         uint32_t budget;
         std::string output;
     } cases[] = {
-        {{0, 5}, 0, "Read Failed (MAP).\n"},
-        {{5, 0}, 0, "Read Failed (MAP).\n"},
-        {{}, 0, "Read Failed (MAP).\n"},
-        {{3, 2, 1, 2, 3, 4, 5}, 0, "Read Failed (MAP).\n"},
-        // The sizes are set before the memory test stops the program.
+        {{0, 5}, 0, "Read Failed (MAP).\n[mode 19, 0 x 5]"},
+        {{5, 0}, 0, "Read Failed (MAP).\n[mode 19, 5 x 0]"},
+        {{}, 0, "Read Failed (MAP).\n[mode 19, 0 x 0]"},
+        {{3, 2, 1, 2, 3, 4, 5}, 0, "Read Failed (MAP).\n[mode 19, 3 x 2]"},
         {{200, 100}, 1000, "Out of memory while allocating for a map!\nMemory required: 20000\n"
-                           "Memory left: 1000\nsize 200 x 100"},
+                           "Memory left: 1000\n[mode 3, 200 x 100]"},
     };
     for (const auto& c : cases) {
         std::string path = disk("bad.map", c.data);
@@ -280,15 +282,11 @@ TEST_F(loaders, MapFatalEnds)
         processend end = runtoend([&] {
             if (budget)
                 setfarbudget(budget);
-            pcatexit([] { std::printf("size %d x %d", mapwidth, mapheight); });
+            pcatexit([] { std::printf("[mode %d, %d x %d]", videomode(), mapwidth, mapheight); });
             loadmap(path.c_str());
         });
         EXPECT_EQ(end.exitcode, 1);
-        if (budget) {
-            EXPECT_EQ(end.output, c.output);
-        } else {
-            EXPECT_EQ(end.output.substr(0, c.output.size()), c.output);
-        }
+        EXPECT_EQ(end.output, c.output);
     }
 }
 
