@@ -5,7 +5,8 @@
 // to the slot after the head it found at installation: the buffer then never
 // holds more than one character, never fills (no full-buffer beep however
 // long a key is held), and leaves at most one key waiting for the menus
-// after the play.
+// after the play: the first character typed in the play, if it came with
+// the first keyboard interrupt, or the one that was waiting before.
 #include "input/keyboard.h"
 
 #include "platform/machine.h"
@@ -25,6 +26,11 @@ interrupthandler oldkeyhandler = nullptr;
 uint16_t savedkeyhead;
 uint16_t fixedkeytail;
 bool installed = false;
+// The slot at the head holds a key the player really typed: one waiting at
+// installation, or the first character the BIOS stored into the empty
+// buffer during the play. Otherwise the pinned tail exposes a slot that
+// holds a key read long ago, which must not come back after the play.
+bool headkeyreal = false;
 
 void setlowbyte(uint16_t offset, uint16_t low)
 {
@@ -43,6 +49,7 @@ void installkeyboard()
     oldkeyhandler = getvect(keyboardvector);
     setvect(keyboardvector, keyhandler);
     savedkeyhead = biosword(keyheadword) & 0xFF;
+    headkeyreal = (biosword(keytailword) & 0xFF) != savedkeyhead;
     fixedkeytail = static_cast<uint16_t>(savedkeyhead + 2);
     if (fixedkeytail > lastkeyslot)
         fixedkeytail = firstkeyslot;
@@ -59,8 +66,11 @@ void keyhandler()
         if (keyscan[i] + 0x80 == s)
             keystate[i] = 0;
     }
+    uint16_t tailbefore = biosword(keytailword) & 0xFF;
     if (oldkeyhandler)
         oldkeyhandler();
+    if (tailbefore == savedkeyhead && (biosword(keytailword) & 0xFF) != savedkeyhead)
+        headkeyreal = true;
     setlowbyte(keytailword, fixedkeytail);
 }
 
@@ -71,4 +81,6 @@ void removekeyboard()
     installed = false;
     setvect(keyboardvector, oldkeyhandler);
     setlowbyte(keyheadword, savedkeyhead);
+    if (!headkeyreal)
+        setlowbyte(keytailword, savedkeyhead);
 }

@@ -153,6 +153,27 @@ TEST_F(keyboard, akeywaitingbeforetheplayistheonekept)
     EXPECT_FALSE(kbhit());
 }
 
+TEST_F(keyboard, nostalekeycomesbackafteraplaywithoutonestored)
+{
+    // Keys read long ago still sit in their slots: one of them is at the
+    // head when the play starts.
+    emptybuffer(0x1E);
+    for (int i = 0; i < 16; i++)
+        type(0x2C); // 'z' into every slot, each read away at once
+    while (kbhit())
+        bioskey();
+    uint16_t at = biosword(head);
+    installkeyboard();
+    // The first interrupt stores nothing (the Enter that started the play
+    // is released), then letters are typed and dropped.
+    keyboardbyte(0x9C);
+    type(0x1E);
+    type(0x30);
+    removekeyboard();
+    EXPECT_EQ(biosword(head), at);
+    EXPECT_FALSE(kbhit()) << "the stale 'z' at the head must not count as typed";
+}
+
 TEST_F(keyboard, scriptedkeysreachthestatethroughthemachine)
 {
     installkeyboard();
