@@ -458,7 +458,7 @@ std::map<int, canvas> makesprites() {
         canvas c(2, 8, 0);
         for (int y = 0; y < 8; y++) {
             c.set(0, y, level(teal, 14 - std::abs(y - 4)));
-            c.set(1, y, level(teal, 9 - std::abs(y - 4)));
+            if (y > 0 && y < 7) c.set(1, y, level(teal, 9 - std::abs(y - 4)));
         }
         s[22] = c;
     }

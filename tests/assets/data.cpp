@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,6 +76,7 @@ class Data : public testing::Test {
 protected:
     void SetUp() override {
         if (!exists(bindir + "/star.zuk")) GTEST_SKIP() << "no star.zuk in " << bindir;
+        vgamode();
         setlibrary((bindir + "/star.zuk").c_str());
         setpassword(ZUK_LIBRARY_PASSWORD);
     }
@@ -229,7 +231,7 @@ TEST_F(Data, FontCoversPrintableAsciiAndFitsTheEditorLayout) {
 
 // The intro runs at one frame a display tick (70 a second) for at least
 // ten seconds, ffmpeg reads it, and its last frame leads back into the
-// first about as smoothly as any frame leads into the next.
+// first no more abruptly than any frame leads into the next.
 TEST(Intro, LastsTenSecondsDecodesAndLoopsWithoutASeam) {
     std::string fli = bindir + "/quorva.fli";
     if (!exists(fli)) GTEST_SKIP() << "no quorva.fli";
@@ -237,8 +239,9 @@ TEST(Intro, LastsTenSecondsDecodesAndLoopsWithoutASeam) {
     ASSERT_EQ(head.size(), 18u);
     int frames = (uint8_t)head[6] | (uint8_t)head[7] << 8;
     EXPECT_GE(frames, 700);
-    if (run("command -v ffmpeg >/dev/null") == 0)
+    if (run("command -v ffmpeg >/dev/null") == 0) {
         EXPECT_EQ(run("ffmpeg -v error -i '" + fli + "' -f null - 2>&1"), 0);
+    }
 
     std::string d = tempdir("intro");
     ASSERT_EQ(run("'" + bindir + "/zuktool' fli decode '" + fli + "' '" + d + "' --raw >/dev/null"), 0);
@@ -252,12 +255,20 @@ TEST(Intro, LastsTenSecondsDecodesAndLoopsWithoutASeam) {
         for (size_t i = 0; i < std::min(a.size(), b.size()); i++) n += a[i] != b[i];
         return n;
     };
-    std::string first = frame(1), second = frame(2), last = frame(frames);
+    // The seam, last frame to first, against the largest change between
+    // two frames in a row (the backdrop drifts in whole pixels, so some
+    // steps change much of the window).
+    std::string first = frame(1), prev = first, cur;
     ASSERT_EQ(first.size(), 64000u);
-    ASSERT_EQ(last.size(), 64000u);
-    int step = differ(first, second), seam = differ(last, first);
+    int step = 0;
+    for (int i = 2; i <= frames; i++, prev = cur) {
+        cur = frame(i);
+        ASSERT_EQ(cur.size(), 64000u) << "frame " << i;
+        step = std::max(step, differ(prev, cur));
+    }
+    int seam = differ(prev, first);
     EXPECT_GT(step, 0) << "the picture moves";
-    EXPECT_LE(seam, step * 2 + 200);
+    EXPECT_LE(seam, step + step / 10);
     run("rm -rf '" + d + "'");
 }
 

@@ -111,6 +111,7 @@ def main():
     lines.append("# The view stands at the world's right end: Esc ends the play, then QUIT.")
     lines.append("@%d press esc" % (t + 30))
     lines.append("@%d press f10" % (t + 100))
+    lines.append("@%d press down" % (t + 105))
     lines.append("@%d press enter" % (t + 110))
     header = ["# A flight through the whole level at the default options, found by",
               "# tests/assets/findroute.py (seed %d): Ctrl held, the arrows and Alt as listed." % SEED]
