@@ -20,12 +20,22 @@ namespace {
 constexpr uint64_t pitclock = 1193180;  // the timer's input clock, Hz
 constexpr uint32_t speakerclock = 1193181;
 
-// Levels, as fractions of full scale: the effects sit clearly above the
-// music, and the three together stay below clipping in all but the rarest
-// peaks (the sum is saturated, never wrapped).
+// Levels, as fractions of full scale: the effects sit about 10 dB above
+// the music (the game's song at about -21 dBFS RMS, its effects at -11),
+// and the sum passes a soft knee instead of clipping.
 constexpr float speakerlevel = 0.16f;
-constexpr float voicelevel = 0.62f;
-constexpr float musiclevel = 0.42f;
+constexpr float voicelevel = 0.56f;
+constexpr float musiclevel = 0.80f;
+constexpr float knee = 0.85f;
+
+// Above the knee the level bends smoothly towards full scale, never past.
+float limit(float v)
+{
+    float a = std::fabs(v);
+    if (a <= knee) return v;
+    float bent = knee + (1 - knee) * std::tanh((a - knee) / (1 - knee));
+    return v < 0 ? -bent : bent;
+}
 
 struct event {
     uint64_t at;
@@ -142,7 +152,7 @@ void mixstretch(int16_t* out, size_t count)
                 clip.reset();
         }
         if (chip) v += (chipbuffer[i * 2] + chipbuffer[i * 2 + 1]) * (musiclevel / 65536.0f);
-        int s = static_cast<int>(std::lround(v * 32767.0f));
+        int s = static_cast<int>(std::lround(limit(v) * 32767.0f));
         out[i] = static_cast<int16_t>(std::clamp(s, -32768, 32767));
     }
 }
