@@ -1,7 +1,8 @@
 // The whole frame loop of a play, unpaced: frames a second. On the game's
 // own level when the build has made its library, else on a small level of
 // plain tiles. The ship holds fire and bomb, so shots fly, tiles break and
-// explosions run as in a busy play.
+// explosions run as in a busy play, and a simple pilot steers it round
+// the walls so that the view travels the whole world.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -62,6 +63,29 @@ std::string makeplainlevel()
     return dir;
 }
 
+// Right all the time; when the ship makes no headway it climbs or dives,
+// turning about each time it has been stuck a while.
+struct pilot {
+    int bestx = 0, stuck = 0;
+    bool climbing = true;
+
+    void steer()
+    {
+        const int x = objecttable[shiprecord].x;
+        if (x > bestx) {
+            bestx = x;
+            stuck = 0;
+        } else if (++stuck > 24) {
+            climbing = !climbing;
+            stuck = 1;
+        }
+        keystate[keyright] = 1;
+        keystate[keyup] = stuck > 0 && climbing;
+        keystate[keydown] = stuck > 0 && !climbing;
+        keystate[keyctrl] = keystate[keyalt] = 1;
+    }
+};
+
 void benchframeloop(benchmark::State& state)
 {
     vgamode();
@@ -89,16 +113,17 @@ void benchframeloop(benchmark::State& state)
 
     std::memset(keystate, 0, sizeof keystate);
     setupplay();
-    keystate[keyctrl] = keystate[keyalt] = 1;
+    pilot ship;
     int64_t frames = 0, plays = 1;
     for (auto _ : state) {
+        ship.steer();
         // At the world's end (or on Esc) a new play starts, untimed.
         if (playframe() || viewx >= worldmaxx) {
             state.PauseTiming();
             endplay();
             std::memset(keystate, 0, sizeof keystate);
             setupplay();
-            keystate[keyctrl] = keystate[keyalt] = 1;
+            ship = pilot();
             plays++;
             state.ResumeTiming();
         }
@@ -123,4 +148,7 @@ void benchframeloop(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(benchframeloop)->Name("frameloop")->Unit(benchmark::kMicrosecond);
+// Every frame is a display tick of virtual time, and a headless run stops
+// after an hour of it (252,000 ticks): a fixed count of frames keeps well
+// inside that, also with a few repetitions.
+BENCHMARK(benchframeloop)->Name("frameloop")->Unit(benchmark::kMicrosecond)->Iterations(40000);
