@@ -175,11 +175,11 @@ canvas maketitle(const glyphfont& font) {
     font.draw(c, 22, 148, "THE", level(gold, 10), level(space, 1));
     font.draw(c, 22, 157, "QUORVANE", level(gold, 12), level(space, 1));
     font.draw(c, 22, 166, "RUN", level(gold, 10), level(space, 1));
-    // The bottom strip, where the option editor opens: kept quiet.
-    for (int y = 180; y <= 199; y++)
-        for (int x = 0; x <= 319; x++) c.set(x, y, shade(space, 0.12 + 0.06 * ((y - 180) / 20.0), x, y));
+    // The bottom strip, where the option editor writes its texts on their
+    // own background colour: a plain band of that colour, so the texts sit
+    // on one even field, under a thin rim.
+    c.fill(0, 180, 319, 199, editback);
     c.line(0, 179, 319, 179, level(space, 7));
-    font.drawcentred(c, 160, 186, "F10 or the mouse opens the menu", level(space, 11));
     return c;
 }
 
