@@ -1,0 +1,178 @@
+// Whole headless runs of the game with sound: the speaker's shot tone in
+// the --wav file, a play with the Sound Blaster (music and effects), and
+// the Sound Blaster's two fatal ends.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "soundtest.h"
+
+namespace {
+
+const std::string bindir = ZUK_BIN_DIR;
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+std::string readtext(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<int16_t> readwav(const std::string& path)
+{
+    std::string f = readtext(path);
+    std::vector<int16_t> s;
+    if (f.size() < 44 || f.compare(0, 4, "RIFF") != 0 || f.compare(8, 4, "WAVE") != 0) return s;
+    uint32_t rate = uint8_t(f[24]) | uint8_t(f[25]) << 8 | uint8_t(f[26]) << 16;
+    uint32_t bytes = uint8_t(f[40]) | uint8_t(f[41]) << 8 | uint8_t(f[42]) << 16 | uint32_t(uint8_t(f[43])) << 24;
+    EXPECT_EQ(rate, 44100u);
+    EXPECT_EQ(f[22], 1);  // mono
+    EXPECT_EQ(f[34], 16);
+    EXPECT_EQ(bytes, f.size() - 44);
+    s.resize((f.size() - 44) / 2);
+    std::memcpy(s.data(), f.data() + 44, s.size() * 2);
+    return s;
+}
+
+// The ticks at which the trace saw soundeffect(code).
+std::vector<int> soundticks(const std::string& trace, int code)
+{
+    std::vector<int> ticks;
+    std::istringstream lines(trace);
+    std::string line;
+    std::string tail = ",\"sound\":" + std::to_string(code) + "}";
+    while (std::getline(lines, line)) {
+        if (line.size() > tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+            ticks.push_back(std::atoi(line.c_str() + line.find(':') + 1));
+    }
+    return ticks;
+}
+
+struct run {
+    int exitcode = -1;
+    std::string output, trace;
+    std::vector<int16_t> wav;
+};
+
+struct HeadlessPlay : testing::Test {
+    std::string dir = "/tmp/zuksound-run-" + std::to_string(getpid());
+    void SetUp() override
+    {
+        if (!exists(bindir + "/zuk") || !exists(bindir + "/star.zuk") || !exists(bindir + "/CT-VOICE.DRV"))
+            GTEST_SKIP() << "no game or game data in " << bindir;
+        ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
+    }
+    void TearDown() override { ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0); }
+
+    run start(const std::string& script, const std::string& options, const std::string& data = bindir)
+    {
+        std::ofstream(dir + "/script.txt") << script;
+        std::string cmd = "cd '" + dir + "' && env -u SOUND '" + bindir + "/zuk' --headless --no-mouse --data '" +
+                          data + "' --input script.txt --trace trace.txt --wav out.wav " + options +
+                          " >stdout.txt 2>stderr.txt";
+        int status = std::system(cmd.c_str());
+        run r;
+        r.exitcode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.output = readtext(dir + "/stdout.txt");
+        r.trace = readtext(dir + "/trace.txt");
+        if (exists(dir + "/out.wav")) r.wav = readwav(dir + "/out.wav");
+        return r;
+    }
+};
+
+// Past the introduction to the menu, then the SOUND item `cycles` times,
+// a play from tick 150 with a shot at 200, and QUIT.
+std::string playscript(int cycles, const std::string& inplay = "@200 press ctrl\n")
+{
+    std::string s = "@90 press esc\n";
+    int t = 110;
+    for (int i = 0; i < cycles; i++) {
+        s += "@" + std::to_string(t) + " press f10\n@" + std::to_string(t + 3) + " press right\n@" +
+             std::to_string(t + 6) + " press right\n@" + std::to_string(t + 9) + " press right\n@" +
+             std::to_string(t + 12) + " press down\n@" + std::to_string(t + 15) + " press enter\n";
+        t += 20;
+    }
+    s += "@150 press f10\n@153 press right\n@156 press down\n@159 press enter\n";
+    s += inplay;
+    s += "@300 press esc\n@320 press f10\n@323 press down\n@326 press enter\n";
+    return s;
+}
+
+constexpr double tick = 44100.0 / 70;
+
+TEST_F(HeadlessPlay, AShotOnTheSpeakerIsOneFrameAt300Hz)
+{
+    run r = start(playscript(0), "");
+    ASSERT_EQ(r.exitcode, 0) << r.output;
+    std::vector<int> shots = soundticks(r.trace, 3);
+    ASSERT_EQ(shots.size(), 1u);
+    ASSERT_GT(r.wav.size(), size_t(300 * tick));
+    span loud = loudspan(r.wav, 0, r.wav.size());
+    // The only sound of the run: from the shot to the end of its frame.
+    EXPECT_NEAR(double(loud.first), shots[0] * tick, 50);
+    EXPECT_NEAR(double(loud.last - loud.first), tick, 50);
+    EXPECT_NEAR(frequencynear(r.wav, loud.first, loud.last, 300, 60), 300, 15);
+}
+
+TEST_F(HeadlessPlay, SoundBlasterPlaysMusicAndEffects)
+{
+    // Sound Blaster for two plays: the driver is loaded once, the music
+    // plays in each, the shot is heard over it.
+    std::string script = playscript(1) + "";
+    script.replace(script.find("@320"), std::string::npos,
+                   "@320 press f10\n@323 press right\n@326 press down\n@329 press enter\n"
+                   "@400 press esc\n@420 press f10\n@423 press down\n@426 press enter\n");
+    run r = start(script, "");
+    ASSERT_EQ(r.exitcode, 0) << r.output;
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(soundticks(r.trace, 5).size(), 2u);
+    std::vector<int> shots = soundticks(r.trace, 3);
+    ASSERT_EQ(shots.size(), 1u);
+    ASSERT_GT(r.wav.size(), size_t(400 * tick));
+    // Silence in the menu, music in the play, effects above it.
+    EXPECT_EQ(loudspan(r.wav, size_t(100 * tick), size_t(145 * tick)).last, size_t(100 * tick));
+    auto rms = [&](double from, double to) {
+        double sum = 0;
+        for (size_t i = size_t(from * tick); i < size_t(to * tick); i++) sum += double(r.wav[i]) * r.wav[i];
+        return std::sqrt(sum / ((to - from) * tick));
+    };
+    double music = rms(165, 198);
+    double shot = rms(shots[0] + 1, shots[0] + 6);
+    EXPECT_GT(music, 300);
+    EXPECT_GT(shot, 2 * music);
+    EXPECT_GT(rms(345, 395), 300);  // the second play has its music
+}
+
+TEST_F(HeadlessPlay, SoundBlasterWithoutDriverOrOutputEndsTheProgram)
+{
+    // No audio output: the driver is found but cannot initialise.
+    run r = start(playscript(1), "--no-audio");
+    EXPECT_EQ(r.exitcode, 1);
+    EXPECT_EQ(r.output, "\nError initializing driver.\n");
+    // No driver file in the data directory.
+    std::string data = dir + "/data";
+    ASSERT_EQ(std::system(("mkdir -p '" + data + "' && cp '" + bindir + "/star.zuk' '" + bindir + "/quorva.fli' '" +
+                           data + "/'")
+                              .c_str()),
+              0);
+    r = start(playscript(1), "", data);
+    EXPECT_EQ(r.exitcode, 1);
+    EXPECT_EQ(r.output, "\nError loading driver.\n");
+}
+
+}  // namespace
