@@ -1,5 +1,6 @@
 // Enemies, their shots and the hits they score; the ship's shots, the bomb
 // and the tiles they break.
+#include <algorithm>
 #include <cstring>
 
 #include "game/game.h"
@@ -335,4 +336,52 @@ TEST_F(combattest, NextPlayStartsAfresh)
     EXPECT_EQ(ship().y, 16);
     EXPECT_EQ(viewx, 0);
     EXPECT_EQ(screenpixel(310, 22), 127);
+}
+
+TEST_F(combattest, StandingStillShotIsWithdrawnAndTheEnemyWaits)
+{
+    // A seed whose first two numbers give a tile-2 shot no velocity.
+    unsigned seed = 0;
+    for (;; seed++) {
+        pcsrand(seed);
+        const int dx = pcrand() % 8 - 4;
+        const int dy = pcrand() % 8 - 4;
+        if (dx == 0 && dy == 0) break;
+        ASSERT_LT(seed, 100000u);
+    }
+    cell(6, 3) = 2;
+    gameoptions[2] = 3;
+    start();
+    pcsrand(seed);
+    enemiesfire();
+    EXPECT_EQ(activeenemyshots, 0);
+    EXPECT_EQ(enemyshottable[0].active, 0);
+    EXPECT_EQ(objecttable[37].on, 0);
+    EXPECT_EQ(enemytable[0].cooldown, 3);
+    // It tries again in the third frame after, and firing sets the cooldown.
+    const int cooldowns[] = {2, 1, 3};
+    for (int frame = 0; frame < 3; frame++) {
+        enemiesfire();
+        EXPECT_EQ(enemytable[0].cooldown, cooldowns[frame]) << frame;
+        if (frame < 2) {
+            EXPECT_EQ(activeenemyshots, 0) << frame;
+        }
+    }
+}
+
+TEST_F(combattest, OneEnemyShotEntryMeansOneShotInTheAir)
+{
+    cell(5, 2) = 23;
+    cell(7, 4) = 25;
+    cell(9, 1) = 29;
+    gameoptions[1] = 1;
+    gameoptions[2] = 0;
+    start();
+    int most = 0;
+    for (int frame = 0; frame < 60; frame++) {
+        playframe();
+        most = std::max<int>(most, activeenemyshots);
+        ASSERT_EQ(objecttable[38].on, 0);
+    }
+    EXPECT_EQ(most, 1);
 }
