@@ -26,6 +26,7 @@ uint8_t at(int x, int y)
 // A w x h block whose pixel (x, y) is 1 + x + 10 * y, with a 0 at (1, 1).
 block numbered(int w, int h)
 {
+    vgamode();
     block b = newblock(0, 0, w - 1, h - 1);
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) b[4 + y * w + x] = uint8_t(1 + x + 10 * y);
