@@ -23,6 +23,14 @@ void closetrace()
     tracefile = nullptr;
 }
 
+// At exit: anything written later (by another exit routine) must not open
+// the file afresh, which would empty it.
+void endtrace()
+{
+    closetrace();
+    tracefailed = true;
+}
+
 const char* currentpath()
 {
     if (pathset) return tracepathoverride.empty() ? nullptr : tracepathoverride.c_str();
@@ -32,7 +40,7 @@ const char* currentpath()
 // The file, opened at the first write; nullptr when no trace is asked for.
 FILE* tracestream()
 {
-    if (tracefile != nullptr || tracefailed) return tracefile;
+    if (tracefile != nullptr || tracefailed) return tracefile;  // open, or closed for good
     const char* path = currentpath();
     if (path == nullptr || *path == 0) return nullptr;
     tracefile = std::fopen(path, "w");
@@ -42,7 +50,7 @@ FILE* tracestream()
         return nullptr;
     }
     if (!exitregistered) {
-        pcatexit(closetrace);
+        pcatexit(endtrace);
         exitregistered = true;
     }
     return tracefile;
