@@ -40,27 +40,42 @@ void planet(canvas& c, double cx, double cy, double r, int base) {
         }
 }
 
-// A large word in chrome: sky-blue above the horizon line, bronze below,
-// lit edges, a black outline and a drop shadow.
-struct bigletters {
-    std::vector<std::string> mask;  // rows of '#' and '.'
+// The letters of the game's name as outlines on a 40 x 36 grid.
+struct pt {
+    double x, y;
+};
+const std::vector<std::vector<pt>> zukletters = {
+    {{0, 0}, {40, 0}, {40, 7}, {14, 29}, {40, 29}, {40, 36}, {0, 36}, {0, 29}, {26, 7}, {0, 7}},
+    {{0, 0}, {11, 0}, {11, 27}, {29, 27}, {29, 0}, {40, 0}, {40, 30}, {34, 36}, {6, 36}, {0, 30}},
+    {{0, 0}, {11, 0}, {11, 13}, {26, 0}, {40, 0}, {20, 17}, {40, 36}, {26, 36}, {11, 22}, {11, 36}, {0, 36}},
 };
 
-canvas chromeword(const std::vector<std::string>& rows, int cell, int slant) {
-    int mh = (int)rows.size(), mw = 0;
-    for (auto& r : rows) mw = std::max(mw, (int)r.size());
-    int h = mh * cell, w = mw * cell + h / std::max(1, slant);
+bool insidepolygon(const std::vector<pt>& poly, double x, double y) {
+    bool in = false;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
+        if ((poly[i].y > y) != (poly[j].y > y) &&
+            x < (poly[j].x - poly[i].x) * (y - poly[i].y) / (poly[j].y - poly[i].y) + poly[i].x)
+            in = !in;
+    return in;
+}
+
+// The game's name in chrome: sky-blue above the horizon line, bronze below,
+// lit edges, a black outline and a drop shadow. `scale` is pixels per grid
+// unit; the letters lean right by one pixel in `slant` rows.
+canvas chromeword(double scale, int slant) {
+    int h = (int)std::lround(36 * scale), lw = (int)std::lround(40 * scale), gap = (int)std::lround(6 * scale);
+    int w = 3 * lw + 2 * gap + h / slant + 1;
     std::vector<uint8_t> m((size_t)w * h, 0);
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
-            int sx = x - (h - 1 - y) / std::max(1, slant);
-            if (sx < 0) continue;
-            int cx = sx / cell, cy = y / cell;
-            if (cy < mh && cx < (int)rows[cy].size() && rows[cy][cx] == '#') m[(size_t)y * w + x] = 1;
+            double sx = x + 0.5 - (h - 1 - y) / (double)slant;
+            for (int l = 0; l < 3; l++) {
+                double lx = (sx - l * (lw + gap)) / scale, ly = (y + 0.5) / scale;
+                if (lx >= 0 && lx <= 40 && insidepolygon(zukletters[l], lx, ly)) m[(size_t)y * w + x] = 1;
+            }
         }
     auto in = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && m[(size_t)y * w + x]; };
     canvas c(w + 4, h + 4, 0);
-    // Shadow, outline, then the face.
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++)
             if (in(x, y)) c.set(x + 3, y + 3, level(space, 1));
@@ -79,20 +94,13 @@ canvas chromeword(const std::vector<std::string>& rows, int cell, int slant) {
             else if (!in(x + 1, y) || !in(x, y + 1)) col = y < horizon ? level(ice, 3) : level(bronze, 4);
             c.set(x + 1, y + 1, col);
         }
+    // A glint on the first letter's top edge.
+    int gx = (int)(30 * scale) + h / slant, gy = 1;
+    for (int k = -3; k <= 3; k++) c.set(gx + k, gy, white), c.set(gx, gy + k, white);
+    c.set(gx - 1, gy - 1, level(ice, 14));
+    c.set(gx + 1, gy + 1, level(ice, 14));
     return c;
 }
-
-const std::vector<std::string> zukmask = {
-    "##########..###....###..###....###",  //
-    "##########..###....###..###...###.",  //
-    ".....####...###....###..###..###..",  //
-    "....####....###....###..###.###...",  //
-    "...####.....###....###..######....",  //
-    "..####......###....###..###.###...",  //
-    ".####.......###....###..###..###..",  //
-    "##########..##########..###...###.",  //
-    "##########...########...###....###",  //
-};
 
 // A steel panel with a raised rim and rivets.
 void steelpanel(canvas& c, int x0, int y0, int x1, int y1) {
@@ -170,7 +178,7 @@ canvas maketitle(const glyphfont& font) {
     c.set(310, 136, level(green, 14));
     c.set(311, 136, level(green, 10));
     // The name, large, under the console.
-    canvas word = chromeword(zukmask, 4, 5);
+    canvas word = chromeword(34.0 / 36, 4);
     c.blit(word, 160 - word.w / 2, 141);
     font.draw(c, 22, 148, "THE", level(gold, 10), level(space, 1));
     font.draw(c, 22, 157, "QUORVANE", level(gold, 12), level(space, 1));
@@ -187,7 +195,7 @@ canvas makeabout(const glyphfont& font) {
     canvas c(320, 200);
     spacebackdrop(c, 2002, 0.8);
     planet(c, 36, 196, 60, violet);
-    canvas word = chromeword(zukmask, 3, 5);
+    canvas word = chromeword(24.0 / 36, 4);
     c.blit(word, 160 - word.w / 2, 6);
     font.drawcentred(c, 160, 36, "A B O U T", level(gold, 12), level(space, 0));
 
