@@ -20,12 +20,13 @@ namespace {
 constexpr uint64_t pitclock = 1193180;  // the timer's input clock, Hz
 constexpr uint32_t speakerclock = 1193181;
 
-// Levels, as fractions of full scale: the effects sit about 10 dB above
-// the music (the game's song at about -21 dBFS RMS, its effects at -11),
-// and the sum passes a soft knee instead of clipping.
+// Levels, as fractions of full scale: the effects sit clearly above the
+// music (the game's song at about -26 dBFS RMS, its quietest effect, the
+// shot, at -19 and the explosions at -12), and the sum passes a soft knee
+// instead of clipping.
 constexpr float speakerlevel = 0.16f;
-constexpr float voicelevel = 0.56f;
-constexpr float musiclevel = 0.80f;
+constexpr float voicelevel = 0.62f;
+constexpr float musiclevel = 0.50f;
 constexpr float knee = 0.85f;
 
 // Above the knee the level bends smoothly towards full scale, never past.

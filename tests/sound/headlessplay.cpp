@@ -146,16 +146,27 @@ TEST_F(HeadlessPlay, SoundBlasterPlaysMusicAndEffects)
     ASSERT_GT(r.wav.size(), size_t(400 * tick));
     // Silence in the menu, music in the play, effects above it.
     EXPECT_EQ(loudspan(r.wav, size_t(100 * tick), size_t(145 * tick)).last, size_t(100 * tick));
-    auto rms = [&](double from, double to) {
+    // The same run without the shot: the music alone, sample for sample.
+    std::string quiet = script;
+    quiet.erase(quiet.find("@200 press ctrl\n"), 16);
+    run m = start(quiet, "");
+    ASSERT_EQ(m.wav.size(), r.wav.size());
+    auto rms = [&](const std::vector<int16_t>& a, const std::vector<int16_t>* minus, double from, double to) {
         double sum = 0;
-        for (size_t i = size_t(from * tick); i < size_t(to * tick); i++) sum += double(r.wav[i]) * r.wav[i];
+        for (size_t i = size_t(from * tick); i < size_t(to * tick); i++) {
+            double v = a[i] - (minus ? (*minus)[i] : 0);
+            sum += v * v;
+        }
         return std::sqrt(sum / ((to - from) * tick));
     };
-    double music = rms(165, 198);
-    double shot = rms(shots[0] + 1, shots[0] + 6);
+    double shot = rms(r.wav, &m.wav, shots[0], shots[0] + 8);
+    double music = rms(m.wav, nullptr, shots[0], shots[0] + 8);
     EXPECT_GT(music, 300);
-    EXPECT_GT(shot, 2 * music);
-    EXPECT_GT(rms(345, 395), 300);  // the second play has its music
+    EXPECT_GT(shot, 1.5 * music);
+    EXPECT_GT(rms(m.wav, nullptr, 345, 395), 300);  // the second play has its music
+    int peak = 0;
+    for (int16_t v : r.wav) peak = std::max(peak, std::abs(int(v)));
+    EXPECT_LT(peak, 32767);
 }
 
 TEST_F(HeadlessPlay, SoundBlasterWithoutDriverOrOutputEndsTheProgram)
