@@ -35,7 +35,13 @@ exec 3>&-
 [ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=:$(head -n1 "$work/display")
 
-SDL_AUDIODRIVER=dummy "$zuk" --data "$data" --no-audio >"$work/out.txt" 2>&1 &
+# CI runs everything else with the dummy video driver; this wants X. Mesa's
+# own allocations would read as leaks in a sanitizer build.
+unset SDL_VIDEODRIVER
+export SDL_AUDIODRIVER=dummy
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# --record keeps what reached the game, shown when the check fails.
+"$zuk" --data "$data" --no-audio --record "$work/session.txt" >"$work/out.txt" 2>&1 &
 zukpid=$!
 
 window=
@@ -47,9 +53,11 @@ for _ in $(seq 100); do
 done
 [ -n "$window" ] || { echo "no window appeared"; cat "$work/out.txt"; exit 1; }
 
-# Where a game pixel is in the window: the 320x200 picture is shown at 4:3
+# Where a game pixel is on the screen: the 320x200 picture is shown at 4:3
 # in the middle of the window.
 eval "$(xdotool getwindowgeometry --shell "$window")"
+winx=$X
+winy=$Y
 outw=$WIDTH
 outh=$((WIDTH * 3 / 4))
 if [ $outh -gt $HEIGHT ]; then
@@ -59,21 +67,23 @@ fi
 offx=$(((WIDTH - outw) / 2))
 offy=$(((HEIGHT - outh) / 2))
 at() {  # game x, game y -> window x y
-    echo $((offx + ($1 * 2 + 1) * outw / 640)) $((offy + ($2 * 2 + 1) * outh / 400))
+    echo $((winx + offx + ($1 * 2 + 1) * outw / 640)) $((winy + offy + ($2 * 2 + 1) * outh / 400))
 }
 
-xdotool mousemove --window "$window" $(at 160 150)
-xdotool windowfocus --sync "$window" 2>/dev/null
+xdotool mousemove --sync $(at 160 150)
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 sleep 2  # the title's reveal
-xdotool key --window "$window" Escape
+xdotool key Escape
 sleep 1
 # Rest on the QUIT title, then go down onto its one item and click it. The
 # item's band holds y 18 for any font 5 to 10 pixels high.
-xdotool mousemove --window "$window" $(at 12 3)
+xdotool mousemove --sync $(at 12 3)
 sleep 0.5
-xdotool mousemove --window "$window" $(at 12 18)
+xdotool mousemove --sync $(at 12 18)
 sleep 0.5
-xdotool click --window "$window" 1
+xdotool mousedown 1
+sleep 0.3
+xdotool mouseup 1
 
 for _ in $(seq 100); do
     kill -0 "$zukpid" 2>/dev/null || break
@@ -82,6 +92,8 @@ done
 if kill -0 "$zukpid" 2>/dev/null; then
     echo "the game did not end after the QUIT item was clicked"
     cat "$work/out.txt"
+    echo "--- what reached the game"
+    cat "$work/session.txt"
     exit 1
 fi
 wait "$zukpid"
