@@ -67,6 +67,29 @@ canvas makeintroframe(int i, int count) {
     starlayer(c, t, 2, 90, 11, 0, star1, star1);
     starlayer(c, t, 4, 45, 12, 0, star2, star2);
 
+    // A comet crossing once a loop, off screen at both ends of it.
+    {
+        double cx = W + 40 - t * (W + 80), cy = 14 + 26 * t;
+        for (int k = 40; k >= 0; k--) {
+            double x = cx + k, y = cy - k * 0.3;
+            double fade = 1 - k / 40.0;
+            for (int o = -1; o <= 1; o++) {
+                int px = (int)std::floor(x), py = (int)std::floor(y) + o;
+                if (px < 0 || px >= W || py < 0 || py >= H) continue;
+                if (o != 0 && (k > 18 || hashf(k, o + 5, i % 2) > fade)) continue;
+                if (hashf(k, i % 3, 1) > fade + 0.25) continue;
+                c.set(X0 + px, Y0 + py, shade(ice, fade * (o == 0 ? 1.0 : 0.55), px, py));
+            }
+        }
+        int hx = (int)std::floor(cx), hy = (int)std::floor(cy);
+        if (hx >= 1 && hx < W - 1 && hy >= 1 && hy < H - 1) {
+            c.set(X0 + hx, Y0 + hy, white);
+            c.set(X0 + hx - 1, Y0 + hy, level(ice, 13));
+            c.set(X0 + hx, Y0 + hy - 1, level(ice, 12));
+            c.set(X0 + hx, Y0 + hy + 1, level(ice, 12));
+        }
+    }
+
     // Quorva, turning once a loop, lit from the upper left.
     double pcx = X0 + 196, pcy = Y0 + 96, pr = 70;
     for (int y = Y0; y < Y0 + H; y++)
