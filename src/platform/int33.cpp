@@ -13,6 +13,11 @@ constexpr uint16_t buttoncount = 2;
 int cursorcount = -1;
 int posx = drivercolumns / 2, posy = driverrows / 2;
 int buttons = 0;
+// Buttons pressed since the last read. Input arrives in batches at the
+// pump points, so a quick click can go down and up within one batch; a PC's
+// driver, fed by the mouse's own interrupt, would have shown it to a read
+// in between. The next read reports such a button as down once.
+int pressedsinceread = 0;
 
 int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
@@ -26,7 +31,9 @@ void mousemoved(int x, int y, int newbuttons)
 {
     posx = clamp(x, 0, drivercolumns - 1);
     posy = clamp(y, 0, driverrows - 1);
-    buttons = newbuttons & 7;
+    newbuttons &= 7;
+    pressedsinceread |= newbuttons & ~buttons;
+    buttons = newbuttons;
 }
 
 void mouseposition(int& x, int& y, int& b)
@@ -48,6 +55,7 @@ void int33(registers& regs)
     switch (regs.ax) {
     case 0:
         cursorcount = -1;
+        pressedsinceread = 0;
         regs.ax = 0xFFFF;
         regs.bx = buttoncount;
         break;
@@ -60,7 +68,8 @@ void int33(registers& regs)
         break;
     case 3:
         currentbackend().poll();
-        regs.bx = uint16_t(buttons);
+        regs.bx = uint16_t(buttons | pressedsinceread);
+        pressedsinceread = 0;
         regs.cx = uint16_t(posx);
         regs.dx = uint16_t(posy);
         break;

@@ -143,6 +143,12 @@ TEST(mouse, driverresetsnestsshowandhideandreportsa640widerange)
     EXPECT_EQ(m.cx, 0);
     EXPECT_EQ(m.dx, 7);
     EXPECT_EQ(m.bx, 2);
+
+    // A click that went down and up between two reads is seen once.
+    machineinput("@1 mouse 5 5 0\n@1 mouse 5 5 1\n@1 mouse 5 5 0\n");
+    waitretrace();
+    EXPECT_EQ(call(3).bx, 1);
+    EXPECT_EQ(call(3).bx, 0);
 }
 
 TEST(farheap, budgetsizelimitandanexactfreecount)
