@@ -60,7 +60,7 @@ void setupplay()
             initfmdriver();
             musicactive = 1;
         }
-        if (musicdata != nullptr) startmusic(musicdata);
+        startmusic(musicdata);
     }
 
     for (enemyentry& enemy : enemytable) enemy = {0, 0, 0, 0};

@@ -127,3 +127,22 @@ TEST_F(looptest, MissingMapEndsTheProgram)
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("krizel.map"), std::string::npos) << text;
 }
+
+TEST_F(looptest, SoundBlasterPlayNestsTheMusicDriverOutsideTheKeyboardHandler)
+{
+    const interrupthandler before = getvect(9);
+    soundoutput = 1;  // the voice driver is not loaded: no effects, only the music driver
+    start();
+    EXPECT_EQ(musicactive, 1);
+    EXPECT_EQ(getvect(9), keyhandler);
+    machineinput("@3 down esc");
+    int frame = 0;
+    while (!playframe() && frame < 100) frame++;
+    EXPECT_LT(frame, 10);  // Esc came through both handlers
+    endplay();
+    playing = false;
+    keystate[keyesc] = 0;
+    EXPECT_EQ(musicactive, 0);
+    EXPECT_EQ(getvect(9), before);
+    soundoutput = -1;
+}
