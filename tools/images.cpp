@@ -44,8 +44,8 @@ bool writepng(const std::string& command, const std::string& path, const picture
 {
     std::string error;
     if (pic.width < 1 || pic.height < 1) {
-        tool::fail(command, "cannot write " + path + ": the picture is "
-                                + std::to_string(pic.width) + " x " + std::to_string(pic.height));
+        tool::fail(command, "cannot write " + path + ": the picture is " +
+                                std::to_string(pic.width) + " x " + std::to_string(pic.height));
         return false;
     }
     if (!writepngindexed(path, pic.width, pic.height, pic.pixels.data(), pal6, error)) {
@@ -67,16 +67,13 @@ bool readspritefile(const std::string& command, const std::string& path, spritef
 {
     std::vector<uint8_t> data;
     std::string error;
-    if (!tool::readfile(path, data, error))
-        return tool::fail(command, error), false;
+    if (!tool::readfile(path, data, error)) return tool::fail(command, error), false;
     if (data.size() < std::size_t(spritecountoffset + 2))
         return tool::fail(command, path + " is not a sprite file: too short"), false;
     for (int i = 0; i < spritetagsize; i++) {
         int a = data[2 + std::size_t(i)], b = uint8_t(spritetag[i]);
-        if (a >= 'A' && a <= 'Z')
-            a += 'a' - 'A';
-        if (b >= 'A' && b <= 'Z')
-            b += 'a' - 'A';
+        if (a >= 'A' && a <= 'Z') a += 'a' - 'A';
+        if (b >= 'A' && b <= 'Z') b += 'a' - 'A';
         if (a != b)
             return tool::fail(command, path + " is not a sprite file: no \" Sprite File \" tag"),
                    false;
@@ -84,24 +81,22 @@ bool readspritefile(const std::string& command, const std::string& path, spritef
     // Levels above 63 are stored as 63, as the game's loader does.
     for (int i = 0; i < 768; i++)
         sf.palette[i] = data[15 + std::size_t(i)] > 63 ? 63 : data[15 + std::size_t(i)];
-    if (paletteonly)
-        return true;
+    if (paletteonly) return true;
     int count = int16_t(tool::get16(&data[spritecountoffset]));
     if (count > maxsprites) {
-        tool::warn(command, path + " counts " + std::to_string(count)
-                                + " sprites; the game reads the first 200");
+        tool::warn(command, path + " counts " + std::to_string(count) +
+                                " sprites; the game reads the first 200");
         count = maxsprites;
     }
     std::size_t p = spritecountoffset + 2;
     for (int i = 1; i <= count; i++) {
         if (data.size() - p < 2)
-            return tool::fail(command, path + " ends before the record of sprite "
-                                           + std::to_string(i)),
+            return tool::fail(command,
+                              path + " ends before the record of sprite " + std::to_string(i)),
                    false;
         unsigned flag = tool::get16(&data[p]);
         p += 2;
-        if (flag != 1)
-            continue;
+        if (flag != 1) continue;
         if (data.size() - p < 4)
             return tool::fail(command, path + " ends inside sprite " + std::to_string(i)), false;
         picture pic;
@@ -109,10 +104,10 @@ bool readspritefile(const std::string& command, const std::string& path, spritef
         pic.height = int(tool::get16(&data[p + 2]));
         p += 4;
         if (pic.width < 1 || pic.width > 320 || pic.height < 1 || pic.height > 200)
-            return tool::fail(command, path + ": sprite " + std::to_string(i) + " is "
-                                           + std::to_string(pic.width) + " x "
-                                           + std::to_string(pic.height)
-                                           + " (a sprite is 1..320 x 1..200)"),
+            return tool::fail(command, path + ": sprite " + std::to_string(i) + " is " +
+                                           std::to_string(pic.width) + " x " +
+                                           std::to_string(pic.height) +
+                                           " (a sprite is 1..320 x 1..200)"),
                    false;
         std::size_t n = std::size_t(pic.width) * std::size_t(pic.height);
         if (data.size() - p < n)
@@ -129,14 +124,12 @@ int spritenumber(const std::string& path)
 {
     std::string stem = std::filesystem::path(path).stem().string();
     std::size_t end = stem.find_last_of("0123456789");
-    if (end == std::string::npos)
-        return -1;
+    if (end == std::string::npos) return -1;
     std::size_t start = end;
     while (start > 0 && stem[start - 1] >= '0' && stem[start - 1] <= '9')
         start--;
     std::string digits = stem.substr(start, end - start + 1);
-    if (digits.size() > 6)
-        return 1000000;
+    if (digits.size() > 6) return 1000000;
     return std::stoi(digits);
 }
 
@@ -157,31 +150,29 @@ int sprfrompng(const std::vector<std::string>& args)
             return tool::fail(cmd, path + ": the name must end in a sprite number 1..200 "
                                           "(e.g. sprite_004.png)");
         if (source.count(number))
-            return tool::fail(cmd, path + " and " + source[number] + " are both sprite "
-                                       + std::to_string(number));
+            return tool::fail(cmd, path + " and " + source[number] + " are both sprite " +
+                                       std::to_string(number));
         source[number] = path;
         pngimage png;
-        if (!readpng(cmd, path, png))
-            return tool::failed;
+        if (!readpng(cmd, path, png)) return tool::failed;
         if (png.width > 320 || png.height > 200)
-            return tool::fail(cmd, path + " is " + std::to_string(png.width) + " x "
-                                       + std::to_string(png.height)
-                                       + "; a sprite is at most 320 x 200");
+            return tool::fail(cmd, path + " is " + std::to_string(png.width) + " x " +
+                                       std::to_string(png.height) +
+                                       "; a sprite is at most 320 x 200");
         uint8_t pal6[768];
         narrowpalette(png, pal6);
         // The inputs must agree on every entry both of them hold.
         int common = std::min(colours, png.colours);
         if (std::memcmp(pal6, sf.palette, std::size_t(3 * common)) != 0)
-            return tool::fail(cmd, path + " has another palette than " + palettefrom
-                                       + "; all sprites of a file share one palette");
+            return tool::fail(cmd, path + " has another palette than " + palettefrom +
+                                       "; all sprites of a file share one palette");
         if (png.colours > colours) {
             std::memcpy(sf.palette + 3 * colours, pal6 + 3 * colours,
                         std::size_t(3 * (png.colours - colours)));
             colours = png.colours;
             palettefrom = path;
         }
-        if (palettefrom.empty())
-            palettefrom = path;
+        if (palettefrom.empty()) palettefrom = path;
         sf.sprites[number] = picture{png.width, png.height, std::move(png.pixels)};
     }
     int count = sf.sprites.rbegin()->first;
@@ -201,8 +192,7 @@ int sprfrompng(const std::vector<std::string>& args)
         file.insert(file.end(), it->second.pixels.begin(), it->second.pixels.end());
     }
     std::string error;
-    if (!tool::writefile(out, file, error))
-        return tool::fail(cmd, error);
+    if (!tool::writefile(out, file, error)) return tool::fail(cmd, error);
     return tool::ok;
 }
 
@@ -210,11 +200,9 @@ int sprtopng(const std::string& in, const std::string& outdir)
 {
     const std::string cmd = "spr to-png";
     spritefile sf;
-    if (!readspritefile(cmd, in, sf))
-        return tool::failed;
+    if (!readspritefile(cmd, in, sf)) return tool::failed;
     std::string error;
-    if (!tool::makedirectory(outdir, error))
-        return tool::fail(cmd, error);
+    if (!tool::makedirectory(outdir, error)) return tool::fail(cmd, error);
     for (const auto& [number, pic] : sf.sprites) {
         char name[32];
         std::snprintf(name, sizeof name, "sprite_%03d.png", number);
@@ -230,8 +218,7 @@ bool readpicturefile(const std::string& cmd, const std::string& path, bool packe
 {
     std::vector<uint8_t> data;
     std::string error;
-    if (!tool::readfile(path, data, error))
-        return tool::fail(cmd, error), false;
+    if (!tool::readfile(path, data, error)) return tool::fail(cmd, error), false;
     if (data.size() < 4)
         return tool::fail(cmd, path + " is too short for its 4-byte header"), false;
     pic.width = int(tool::get16(&data[0]));
@@ -239,13 +226,13 @@ bool readpicturefile(const std::string& cmd, const std::string& path, bool packe
     std::size_t total = std::size_t(pic.width) * std::size_t(pic.height);
     if (!packed) {
         if (data.size() - 4 < total)
-            return tool::fail(cmd, path + " holds " + std::to_string(data.size() - 4)
-                                       + " pixel bytes; its header asks for "
-                                       + std::to_string(total)),
+            return tool::fail(cmd, path + " holds " + std::to_string(data.size() - 4) +
+                                       " pixel bytes; its header asks for " +
+                                       std::to_string(total)),
                    false;
         if (data.size() - 4 > total)
-            tool::warn(cmd, path + " has " + std::to_string(data.size() - 4 - total)
-                                + " bytes after its pixels");
+            tool::warn(cmd, path + " has " + std::to_string(data.size() - 4 - total) +
+                                " bytes after its pixels");
         pic.pixels.assign(data.begin() + 4, data.begin() + 4 + long(total));
         return true;
     }
@@ -256,13 +243,12 @@ bool readpicturefile(const std::string& cmd, const std::string& path, bool packe
             return tool::fail(cmd, path + " ends before its end record"), false;
         unsigned c = data[p], v = data[p + 1];
         p += 2;
-        if (c == 0 && v == 1)
-            break;
+        if (c == 0 && v == 1) break;
         std::size_t n = c ? c : (v >= 2 ? v : 0);
         if (n > total - at)
-            return tool::fail(cmd, path + ": its records hold more than the "
-                                       + std::to_string(pic.width) + " x "
-                                       + std::to_string(pic.height) + " pixels of its header"),
+            return tool::fail(cmd, path + ": its records hold more than the " +
+                                       std::to_string(pic.width) + " x " +
+                                       std::to_string(pic.height) + " pixels of its header"),
                    false;
         if (c) {
             std::memset(pic.pixels.data() + at, int(v), n);
@@ -275,8 +261,8 @@ bool readpicturefile(const std::string& cmd, const std::string& path, bool packe
         at += n;
     }
     if (at < total)
-        tool::warn(cmd, path + ": its records fill " + std::to_string(at) + " of "
-                            + std::to_string(total) + " pixels; the rest is colour 0");
+        tool::warn(cmd, path + ": its records fill " + std::to_string(at) + " of " +
+                            std::to_string(total) + " pixels; the rest is colour 0");
     return true;
 }
 
@@ -333,8 +319,7 @@ void greyramp(uint8_t* pal6)
 
 bool endswithpng(const std::string& path)
 {
-    if (path.size() < 4)
-        return false;
+    if (path.size() < 4) return false;
     std::string ext = path.substr(path.size() - 4);
     for (char& c : ext)
         c = char(c | 0x20);
@@ -345,12 +330,12 @@ int picturefrompng(bool packed, const std::string& in, const std::string& out)
 {
     const std::string cmd = std::string(packed ? "pak" : "blk") + " from-png";
     pngimage png;
-    if (!readpng(cmd, in, png))
-        return tool::failed;
+    if (!readpng(cmd, in, png)) return tool::failed;
     std::size_t size = std::size_t(png.width) * std::size_t(png.height) + 4;
     if (size > maxfarbuffer)
-        return tool::fail(cmd, in + " is " + std::to_string(png.width) + " x "
-                                   + std::to_string(png.height) + ": the game loads pictures of "
+        return tool::fail(cmd, in + " is " + std::to_string(png.width) + " x " +
+                                   std::to_string(png.height) +
+                                   ": the game loads pictures of "
                                    "at most 65532 bytes (width x height + 4)");
     picture pic{png.width, png.height, std::move(png.pixels)};
     std::vector<uint8_t> file;
@@ -362,8 +347,7 @@ int picturefrompng(bool packed, const std::string& in, const std::string& out)
         file.insert(file.end(), pic.pixels.begin(), pic.pixels.end());
     }
     std::string error;
-    if (!tool::writefile(out, file, error))
-        return tool::fail(cmd, error);
+    if (!tool::writefile(out, file, error)) return tool::fail(cmd, error);
     return tool::ok;
 }
 
@@ -376,18 +360,15 @@ int picturetopng(bool packed, const std::string& in, const std::string& out,
         greyramp(pal6);
     } else {
         spritefile sf;
-        if (!readspritefile(cmd, palettefile, sf, true))
-            return tool::failed;
+        if (!readspritefile(cmd, palettefile, sf, true)) return tool::failed;
         std::memcpy(pal6, sf.palette, 768);
     }
     picture pic;
-    if (!readpicturefile(cmd, in, packed, pic))
-        return tool::failed;
+    if (!readpicturefile(cmd, in, packed, pic)) return tool::failed;
     std::string path = out;
     if (!endswithpng(out)) {
         std::string error;
-        if (!tool::makedirectory(out, error))
-            return tool::fail(cmd, error);
+        if (!tool::makedirectory(out, error)) return tool::fail(cmd, error);
         path = (std::filesystem::path(out) / std::filesystem::path(in).stem()).string() + ".png";
     }
     return writepng(cmd, path, pic, pal6) ? tool::ok : tool::failed;
@@ -399,7 +380,7 @@ int runpicture(const char* kind, int argc, char** argv)
 {
     const bool sprites = !std::strcmp(kind, "spr");
     const bool packed = !std::strcmp(kind, "pak");
-    std::string what = sprites ? "sprite files (.spr)"
+    std::string what = sprites  ? "sprite files (.spr)"
                        : packed ? "packed pictures (.pak, run-length coded)"
                                 : "block files (.blk)";
     CLI::App app{"Converts " + what + " to and from 8-bit indexed PNG.",
@@ -421,8 +402,7 @@ int runpicture(const char* kind, int argc, char** argv)
         to = app.add_subcommand("to-png", "IN OUTDIR: sprite_NNN.png for every sprite present, "
                                           "with the file's palette");
         to->add_option("IN", in, "The sprite file")->required();
-        to->add_option("OUTDIR", out, "The directory to write into (made if missing)")
-            ->required();
+        to->add_option("OUTDIR", out, "The directory to write into (made if missing)")->required();
     } else {
         from = app.add_subcommand("from-png", "IN.png OUT: the PNG's pixels (its palette is not "
                                               "kept: the format has none)");
@@ -437,15 +417,12 @@ int runpicture(const char* kind, int argc, char** argv)
                        "Take the colours from this sprite file (default: a grey ramp, "
                        "index i at level i * 63 / 255)");
     }
-    if (int rc = tool::parse(app, argc, argv); rc >= 0)
-        return rc;
+    if (int rc = tool::parse(app, argc, argv); rc >= 0) return rc;
     if (from->parsed()) {
-        if (sprites)
-            return sprfrompng(fromargs);
+        if (sprites) return sprfrompng(fromargs);
         return picturefrompng(packed, fromargs[0], fromargs[1]);
     }
-    if (sprites)
-        return sprtopng(in, out);
+    if (sprites) return sprtopng(in, out);
     return picturetopng(packed, in, out, palettefile);
 }
 

@@ -17,10 +17,10 @@ const uint8_t libmagic[2] = {'Z', 'K'};
 const char passwordhelp[] = "The library's password, 1..15 characters (default: the build's)";
 
 struct libentry {
-    std::string name;     // decoded, upper case; empty when its length is bad
-    int length = 0;       // the name length byte as stored
-    std::size_t entry = 0;  // offset of the 19-byte entry
-    std::size_t data = 0;   // offset of its data
+    std::string name;      // decoded, upper case; empty when its length is bad
+    int length = 0;        // the name length byte as stored
+    std::size_t entry = 0; // offset of the 19-byte entry
+    std::size_t data = 0;  // offset of its data
     uint32_t size = 0;
 };
 
@@ -33,8 +33,8 @@ struct library {
 bool validpassword(const std::string& command, const std::string& password)
 {
     if (password.empty() || password.size() > std::size_t(libpasswordsize)) {
-        tool::fail(command, "the password must be 1 to 15 characters, not "
-                                + std::to_string(password.size()));
+        tool::fail(command, "the password must be 1 to 15 characters, not " +
+                                std::to_string(password.size()));
         return false;
     }
     return true;
@@ -58,8 +58,8 @@ bool readlibrary(const std::string& command, const std::string& path, library& l
         return false;
     }
     if (data.size() < std::size_t(libheadersize)) {
-        tool::fail(command, path + " is not a library: " + std::to_string(data.size())
-                                + " bytes, shorter than its 21-byte header");
+        tool::fail(command, path + " is not a library: " + std::to_string(data.size()) +
+                                " bytes, shorter than its 21-byte header");
         return false;
     }
     lib.seed = int32_t(tool::get32(&data[2]));
@@ -81,8 +81,7 @@ bool readlibrary(const std::string& command, const std::string& path, library& l
             libupper(e.name);
         }
         lib.entries.push_back(e);
-        if (e.size > data.size() - e.data)
-            break;
+        if (e.size > data.size() - e.data) break;
         p = e.data + e.size;
     }
     return true;
@@ -95,8 +94,7 @@ bool passwordopens(const library& lib, const std::string& password)
     scramble(lib.seed, decoded, libpasswordsize, -1);
     std::string stored;
     for (uint8_t c : decoded) {
-        if (!c)
-            break;
+        if (!c) break;
         stored.push_back(char(c));
     }
     std::string wanted = password;
@@ -107,8 +105,7 @@ bool passwordopens(const library& lib, const std::string& password)
 bool openwithpassword(const std::string& command, const std::string& path,
                       const std::string& password, library& lib, std::vector<uint8_t>& data)
 {
-    if (!readlibrary(command, path, lib, data))
-        return false;
+    if (!readlibrary(command, path, lib, data)) return false;
     if (!passwordopens(lib, password)) {
         tool::fail(command, "Incorrect password for " + path);
         return false;
@@ -145,10 +142,8 @@ int runpack(int argc, char** argv)
     app.add_option("FILE", files, "Files to store, in this order");
     app.add_option("--password,-p", password, passwordhelp);
     auto* seedopt = app.add_option("--seed", seed, "Seed of the scrambling (signed 32-bit)");
-    if (int rc = tool::parse(app, argc, argv); rc >= 0)
-        return rc;
-    if (!validpassword("pack", password))
-        return tool::failed;
+    if (int rc = tool::parse(app, argc, argv); rc >= 0) return rc;
+    if (!validpassword("pack", password)) return tool::failed;
 
     std::vector<std::string> names;
     std::vector<std::vector<uint8_t>> contents;
@@ -156,23 +151,22 @@ int runpack(int argc, char** argv)
     for (const auto& file : files) {
         std::string name = tool::basename(file);
         if (name.empty() || name.size() > std::size_t(libnamesize))
-            return tool::fail("pack", "cannot store " + file + ": the name '" + name + "' has "
-                                          + std::to_string(name.size())
-                                          + " characters; a library name has 1 to 12");
+            return tool::fail("pack", "cannot store " + file + ": the name '" + name + "' has " +
+                                          std::to_string(name.size()) +
+                                          " characters; a library name has 1 to 12");
         libupper(name);
         if (seen.count(name))
-            return tool::fail("pack", "cannot store " + file + ": " + seen[name]
-                                          + " is already stored as " + name);
+            return tool::fail("pack", "cannot store " + file + ": " + seen[name] +
+                                          " is already stored as " + name);
         seen[name] = file;
         std::vector<uint8_t> data;
         std::string error;
-        if (!tool::readfile(file, data, error))
-            return tool::fail("pack", error);
+        if (!tool::readfile(file, data, error)) return tool::fail("pack", error);
         if (data.size() > 0xffffffffu)
             return tool::fail("pack", file + " is too large for a library (4 GiB or more)");
         if (data.size() > maxfarbuffer)
-            tool::warn("pack", name + " is " + std::to_string(data.size())
-                                   + " bytes: the game's lib2buf loads at most 65532 bytes");
+            tool::warn("pack", name + " is " + std::to_string(data.size()) +
+                                   " bytes: the game's lib2buf loads at most 65532 bytes");
         names.push_back(name);
         contents.push_back(std::move(data));
     }
@@ -207,8 +201,7 @@ int runpack(int argc, char** argv)
         lib.insert(lib.end(), contents[i].begin(), contents[i].end());
     }
     std::string error;
-    if (!tool::writefile(out, lib, error))
-        return tool::fail("pack", error);
+    if (!tool::writefile(out, lib, error)) return tool::fail("pack", error);
     return tool::ok;
 }
 
@@ -216,30 +209,29 @@ int runpack(int argc, char** argv)
 
 int runlist(int argc, char** argv)
 {
-    CLI::App app{"Lists the files of a resource library, one line each: NAME SIZE.", "zuktool list"};
+    CLI::App app{"Lists the files of a resource library, one line each: NAME SIZE.",
+                 "zuktool list"};
     std::string path;
     std::string password = ZUK_LIBRARY_PASSWORD;
     app.add_option("LIB", path, "The library")->required();
     app.add_option("--password,-p", password, passwordhelp);
-    if (int rc = tool::parse(app, argc, argv); rc >= 0)
-        return rc;
+    if (int rc = tool::parse(app, argc, argv); rc >= 0) return rc;
     library lib;
     std::vector<uint8_t> data;
-    if (!openwithpassword("list", path, password, lib, data))
-        return tool::failed;
+    if (!openwithpassword("list", path, password, lib, data)) return tool::failed;
     int rc = tool::ok;
     for (const auto& e : lib.entries) {
         if (e.name.empty()) {
-            tool::warn("list", "the entry at offset " + std::to_string(e.entry)
-                                   + " has a name length of " + std::to_string(e.length)
-                                   + " (not 1 to 12); the game passes it over");
+            tool::warn("list", "the entry at offset " + std::to_string(e.entry) +
+                                   " has a name length of " + std::to_string(e.length) +
+                                   " (not 1 to 12); the game passes it over");
             rc = tool::failed;
         } else {
             std::printf("%s %u\n", e.name.c_str(), unsigned(e.size));
         }
         if (truncated(e, data)) {
-            tool::warn("list", "the file ends inside the data of the entry at offset "
-                                   + std::to_string(e.entry));
+            tool::warn("list", "the file ends inside the data of the entry at offset " +
+                                   std::to_string(e.entry));
             rc = tool::failed;
         }
     }
@@ -259,24 +251,20 @@ int runextract(int argc, char** argv)
     app.add_option("NAME", name, "The stored file's name")->required();
     app.add_option("-o,--output", out, "Where to write it (default: NAME in lower case)");
     app.add_option("--password,-p", password, passwordhelp);
-    if (int rc = tool::parse(app, argc, argv); rc >= 0)
-        return rc;
+    if (int rc = tool::parse(app, argc, argv); rc >= 0) return rc;
     library lib;
     std::vector<uint8_t> data;
-    if (!openwithpassword("extract", path, password, lib, data))
-        return tool::failed;
+    if (!openwithpassword("extract", path, password, lib, data)) return tool::failed;
     std::string wanted = name;
     libupper(wanted);
     for (const auto& e : lib.entries) {
-        if (e.name.empty() || e.name != wanted)
-            continue;
+        if (e.name.empty() || e.name != wanted) continue;
         if (truncated(e, data))
             return tool::fail("extract", path + " ends inside the data of " + e.name);
         if (out.empty()) {
             out = e.name;
             for (char& c : out)
-                if (c >= 'A' && c <= 'Z')
-                    c = char(c + ('a' - 'A'));
+                if (c >= 'A' && c <= 'Z') c = char(c + ('a' - 'A'));
         }
         std::string error;
         if (!tool::writefile(out, data.data() + e.data, e.size, error))
@@ -297,12 +285,10 @@ int runcheck(int argc, char** argv)
     std::string password = ZUK_LIBRARY_PASSWORD;
     app.add_option("LIB", path, "The library")->required();
     app.add_option("--password,-p", password, passwordhelp);
-    if (int rc = tool::parse(app, argc, argv); rc >= 0)
-        return rc;
+    if (int rc = tool::parse(app, argc, argv); rc >= 0) return rc;
     library lib;
     std::vector<uint8_t> data;
-    if (!openwithpassword("check", path, password, lib, data))
-        return tool::failed;
+    if (!openwithpassword("check", path, password, lib, data)) return tool::failed;
     std::printf("%s: the password opens it (%zu files)\n", path.c_str(), lib.entries.size());
     return tool::ok;
 }

@@ -22,8 +22,7 @@ int fromtext(const std::string& in, const std::string& out)
     const std::string cmd = "map from-text";
     std::vector<uint8_t> text;
     std::string error;
-    if (!tool::readfile(in, text, error))
-        return tool::fail(cmd, error);
+    if (!tool::readfile(in, text, error)) return tool::fail(cmd, error);
     std::istringstream lines(std::string(text.begin(), text.end()));
     std::string line;
     std::vector<std::vector<uint8_t>> rows;
@@ -31,37 +30,32 @@ int fromtext(const std::string& in, const std::string& out)
     while (std::getline(lines, line)) {
         lineno++;
         std::size_t first = line.find_first_not_of(" \t\r\f\v");
-        if (first == std::string::npos || line[first] == '#')
-            continue;
+        if (first == std::string::npos || line[first] == '#') continue;
         std::string where = in + ":" + std::to_string(lineno) + ": ";
         std::vector<uint8_t> row;
         std::istringstream cells(line);
         std::string cell;
         while (cells >> cell) {
-            if (cell.find_first_not_of("0123456789") != std::string::npos || cell.size() > 3
-                || std::stoi(cell) > 255)
+            if (cell.find_first_not_of("0123456789") != std::string::npos || cell.size() > 3 ||
+                std::stoi(cell) > 255)
                 return tool::fail(cmd, where + "'" + cell + "' is not a tile number 0..255");
             row.push_back(uint8_t(std::stoi(cell)));
         }
         if (row.size() > 255)
-            return tool::fail(cmd, where + "the row has " + std::to_string(row.size())
-                                       + " cells; a map is at most 255 wide");
+            return tool::fail(cmd, where + "the row has " + std::to_string(row.size()) +
+                                       " cells; a map is at most 255 wide");
         if (!rows.empty() && row.size() != rows[0].size())
-            return tool::fail(cmd, where + "the row has " + std::to_string(row.size())
-                                       + " cells, the first row "
-                                       + std::to_string(rows[0].size()));
+            return tool::fail(cmd, where + "the row has " + std::to_string(row.size()) +
+                                       " cells, the first row " + std::to_string(rows[0].size()));
         rows.push_back(std::move(row));
-        if (rows.size() > 255)
-            return tool::fail(cmd, where + "a map has at most 255 rows");
+        if (rows.size() > 255) return tool::fail(cmd, where + "a map has at most 255 rows");
     }
     // The game cannot load a map without cells (it reports a failed read).
-    if (rows.empty())
-        return tool::fail(cmd, in + " holds no map rows");
+    if (rows.empty()) return tool::fail(cmd, in + " holds no map rows");
     std::vector<uint8_t> map = {uint8_t(rows[0].size()), uint8_t(rows.size())};
     for (const auto& row : rows)
         map.insert(map.end(), row.begin(), row.end());
-    if (!tool::writefile(out, map, error))
-        return tool::fail(cmd, error);
+    if (!tool::writefile(out, map, error)) return tool::fail(cmd, error);
     return tool::ok;
 }
 
@@ -70,20 +64,18 @@ int totext(const std::string& in, const std::string& out)
     const std::string cmd = "map to-text";
     std::vector<uint8_t> map;
     std::string error;
-    if (!tool::readfile(in, map, error))
-        return tool::fail(cmd, error);
-    if (map.size() < 2)
-        return tool::fail(cmd, in + " is too short for a map");
+    if (!tool::readfile(in, map, error)) return tool::fail(cmd, error);
+    if (map.size() < 2) return tool::fail(cmd, in + " is too short for a map");
     std::size_t w = map[0], h = map[1];
     if (w == 0 || h == 0)
-        return tool::fail(cmd, in + " is an empty map (" + std::to_string(w) + " x "
-                                   + std::to_string(h) + ")");
+        return tool::fail(cmd, in + " is an empty map (" + std::to_string(w) + " x " +
+                                   std::to_string(h) + ")");
     if (map.size() - 2 < w * h)
-        return tool::fail(cmd, in + " ends after " + std::to_string(map.size() - 2) + " of its "
-                                   + std::to_string(w * h) + " cells");
+        return tool::fail(cmd, in + " ends after " + std::to_string(map.size() - 2) + " of its " +
+                                   std::to_string(w * h) + " cells");
     if (map.size() - 2 > w * h)
-        tool::warn(cmd, in + " has " + std::to_string(map.size() - 2 - w * h)
-                            + " bytes after its last cell (not written)");
+        tool::warn(cmd, in + " has " + std::to_string(map.size() - 2 - w * h) +
+                            " bytes after its last cell (not written)");
     int digits = 1;
     for (std::size_t i = 0; i < w * h; i++)
         digits = std::max(digits, map[2 + i] >= 100 ? 3 : map[2 + i] >= 10 ? 2 : 1);
@@ -91,24 +83,23 @@ int totext(const std::string& in, const std::string& out)
     for (std::size_t r = 0; r < h; r++) {
         for (std::size_t c = 0; c < w; c++) {
             std::string cell = std::to_string(map[2 + r * w + c]);
-            if (c)
-                text += ' ';
+            if (c) text += ' ';
             text.append(std::size_t(digits) - cell.size(), ' ');
             text += cell;
         }
         text += "\n";
     }
-    if (!tool::writefile(out, text.data(), text.size(), error))
-        return tool::fail(cmd, error);
+    if (!tool::writefile(out, text.data(), text.size(), error)) return tool::fail(cmd, error);
     return tool::ok;
 }
 
 int runmap(int argc, char** argv)
 {
-    CLI::App app{std::string("Converts world maps (.map: a width byte, a height byte, then one tile\n"
-                             "byte a cell, row by row) to and from text.\n\n")
-                     + textformat,
-                 "zuktool map"};
+    CLI::App app{
+        std::string("Converts world maps (.map: a width byte, a height byte, then one tile\n"
+                    "byte a cell, row by row) to and from text.\n\n") +
+            textformat,
+        "zuktool map"};
     app.require_subcommand(1);
     std::string fin, fout, tin, tout;
     auto* from = app.add_subcommand("from-text", "IN.txt OUT.map: a map from map text");
@@ -117,10 +108,8 @@ int runmap(int argc, char** argv)
     auto* to = app.add_subcommand("to-text", "IN.map OUT.txt: map text from a map");
     to->add_option("IN", tin, "The map file")->required();
     to->add_option("OUT", tout, "The text file to write")->required();
-    if (int rc = tool::parse(app, argc, argv); rc >= 0)
-        return rc;
-    if (from->parsed())
-        return fromtext(fin, fout);
+    if (int rc = tool::parse(app, argc, argv); rc >= 0) return rc;
+    if (from->parsed()) return fromtext(fin, fout);
     return totext(tin, tout);
 }
 

@@ -33,8 +33,8 @@ bool readfile(const std::string& path, std::vector<uint8_t>& data, std::string& 
 bool writefile(const std::string& path, const void* data, std::size_t size, std::string& error)
 {
     std::string dir = std::filesystem::path(path).parent_path().string();
-    std::string temp = (dir.empty() ? std::string(".") : dir) + "/."
-                       + std::filesystem::path(path).filename().string() + ".XXXXXX";
+    std::string temp = (dir.empty() ? std::string(".") : dir) + "/." +
+                       std::filesystem::path(path).filename().string() + ".XXXXXX";
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back(0);
     int fd = mkstemp(name.data());
@@ -46,8 +46,7 @@ bool writefile(const std::string& path, const void* data, std::size_t size, std:
     std::size_t left = size;
     while (left > 0) {
         ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             error = "cannot write " + path + ": " + std::strerror(errno);
             ::close(fd);

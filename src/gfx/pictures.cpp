@@ -17,14 +17,12 @@ const char blockmemory[] = "Out of memory while allocating for a newblock!\n";
 block openpicture(const char* name, FILE*& fp)
 {
     fp = openresource(name);
-    if (!fp)
-        return nullptr;
+    if (!fp) return nullptr;
     uint8_t header[4] = {};
-    if (std::fread(header, 1, 4, fp) != 4)
-        std::clearerr(fp);
+    if (std::fread(header, 1, 4, fp) != 4) std::clearerr(fp);
     uint32_t width = uint32_t(header[0]) | uint32_t(header[1]) << 8;
     uint32_t height = uint32_t(header[2]) | uint32_t(header[3]) << 8;
-    uint32_t size = width * height + 4;  // at most 65535 * 65535 + 4: no overflow
+    uint32_t size = width * height + 4; // at most 65535 * 65535 + 4: no overflow
     if (farcoreleft() < size) {
         std::fclose(fp);
         outofmemory(blockmemory, size);
@@ -49,11 +47,10 @@ block loadblock(const char* name)
 {
     FILE* fp;
     block b = openpicture(name, fp);
-    if (!b)
-        return nullptr;
+    if (!b) return nullptr;
     std::size_t count = std::size_t(blockwidth(b)) * std::size_t(blockheight(b));
     std::size_t got = std::fread(b + 4, 1, count, fp);
-    (void)got;  // a short file leaves the rest of the picture at colour 0
+    (void)got; // a short file leaves the rest of the picture at colour 0
     std::fclose(fp);
     return b;
 }
@@ -62,8 +59,7 @@ block loadpak(const char* name)
 {
     FILE* fp;
     block b = openpicture(name, fp);
-    if (!b)
-        return nullptr;
+    if (!b) return nullptr;
     uint8_t* pixels = b + 4;
     std::size_t total = std::size_t(blockwidth(b)) * std::size_t(blockheight(b));
     std::size_t at = 0;
@@ -72,12 +68,10 @@ block loadpak(const char* name)
     for (;;) {
         int c = std::getc(fp);
         int v = std::getc(fp);
-        if (c == EOF || v == EOF)
-            break;
+        if (c == EOF || v == EOF) break;
         if (c != 0) {
             std::size_t n = std::size_t(c);
-            if (n > total - at)
-                n = total - at;
+            if (n > total - at) n = total - at;
             std::memset(pixels + at, v, n);
             at += n;
         } else if (v == 1) {
@@ -87,8 +81,7 @@ block loadpak(const char* name)
             std::size_t keep = n > total - at ? total - at : n;
             std::size_t got = std::fread(pixels + at, 1, keep, fp);
             at += got;
-            if (got < keep || (n > keep && std::fseek(fp, long(n - keep), SEEK_CUR) != 0))
-                break;
+            if (got < keep || (n > keep && std::fseek(fp, long(n - keep), SEEK_CUR) != 0)) break;
         }
     }
     std::fclose(fp);

@@ -45,8 +45,7 @@ void readlibheader(FILE* fp)
     // directory is then empty and every lookup reports the name missing.
     uint8_t header[libheadersize] = {};
     std::fseek(fp, 0, SEEK_SET);
-    if (std::fread(header, 1, sizeof header, fp) != sizeof header)
-        std::clearerr(fp);
+    if (std::fread(header, 1, sizeof header, fp) != sizeof header) std::clearerr(fp);
     libseed = int32_t(readle32(header + 2));
     std::memcpy(storedpassword, header + 6, libpasswordsize);
 }
@@ -61,8 +60,8 @@ void findlibfile(FILE* fp, const char* name)
     for (;;) {
         librandomstate = libseed;
         uint8_t entry[libentrysize];
-        if (p > 0x7fffffffLL || std::fseek(fp, long(p), SEEK_SET) != 0
-            || std::fread(entry, 1, sizeof entry, fp) != sizeof entry) {
+        if (p > 0x7fffffffLL || std::fseek(fp, long(p), SEEK_SET) != 0 ||
+            std::fread(entry, 1, sizeof entry, fp) != sizeof entry) {
             std::fclose(fp);
             fatal("File not found in library: %s", shown);
         }
@@ -74,15 +73,12 @@ void findlibfile(FILE* fp, const char* name)
         // The name length is a signed byte of 1..12; an entry with any
         // other length cannot be named and is passed over.
         int n = int8_t(entry[0]);
-        if (n < 1 || n > libnamesize || std::size_t(n) != requested.size())
-            continue;
+        if (n < 1 || n > libnamesize || std::size_t(n) != requested.size()) continue;
         bool same = true;
         for (int k = 0; k < n; k++) {
             int c = uint8_t(entry[1 + k] - librandom());
-            if (c >= 'a' && c <= 'z')
-                c -= 'a' - 'A';
-            if (c != uint8_t(requested[std::size_t(k)]))
-                same = false;
+            if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
+            if (c != uint8_t(requested[std::size_t(k)])) same = false;
         }
         if (same) {
             resourcesize = size;
@@ -110,8 +106,7 @@ bool checkpassword()
 FILE* openlibrary(const char* name)
 {
     FILE* fp = std::fopen(libraryname, "rb");
-    if (!fp)
-        fatal("\nCannot find library file: %s\n", libraryname);
+    if (!fp) fatal("\nCannot find library file: %s\n", libraryname);
     readlibheader(fp);
     findlibfile(fp, name);
     if (!checkpassword()) {
@@ -126,16 +121,15 @@ FILE* openlibrary(const char* name)
 void libupper(std::string& s)
 {
     for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - ('a' - 'A'));
+        if (c >= 'a' && c <= 'z') c = char(c - ('a' - 'A'));
 }
 
 int librandom()
 {
     // Signed 32-bit arithmetic that wraps on overflow; the remainder takes
     // the sign of the dividend.
-    int32_t product = int32_t(uint32_t(librandomstate) * uint32_t(ZUK_LIBRANDOM_MULTIPLIER)
-                              + uint32_t(ZUK_LIBRANDOM_INCREMENT));
+    int32_t product = int32_t(uint32_t(librandomstate) * uint32_t(ZUK_LIBRANDOM_MULTIPLIER) +
+                              uint32_t(ZUK_LIBRANDOM_INCREMENT));
     librandomstate = product % int32_t(ZUK_LIBRANDOM_MODULUS);
     float q = float(librandomstate) / float(ZUK_LIBRANDOM_MODULUS);
     float r = q * float(ZUK_LIBRANDOM_SCALE);
@@ -149,14 +143,12 @@ void setlibrary(const char* name)
         exitroutineset = true;
     }
     freelibraryname();
-    if (!name)
-        return;
+    if (!name) return;
     uint32_t size = uint32_t(std::strlen(name)) + 1;
     auto* copy = static_cast<char*>(farmalloc(size));
     // Going on without the name would silently read disk files in place of
     // the library's: stop with the usual report instead.
-    if (!copy)
-        outofmemory("Out of memory while allocating for the library name!\n", size);
+    if (!copy) outofmemory("Out of memory while allocating for the library name!\n", size);
     std::memcpy(copy, name, size);
     libraryname = copy;
 }
@@ -175,8 +167,7 @@ FILE* openresource(const char* name)
 {
     if (!libraryname) {
         FILE* fp = std::fopen(name, "rb");
-        if (!fp)
-            return nullptr;
+        if (!fp) return nullptr;
         std::fseek(fp, 0, SEEK_END);
         long length = std::ftell(fp);
         std::fseek(fp, 0, SEEK_SET);
@@ -188,8 +179,7 @@ FILE* openresource(const char* name)
 
 uint8_t* lib2buf(const char* name)
 {
-    if (!libraryname)
-        return nullptr;
+    if (!libraryname) return nullptr;
     FILE* fp = openlibrary(name);
     uint32_t size = resourcesize;
     if (farcoreleft() < size) {
@@ -208,8 +198,7 @@ uint8_t* lib2buf(const char* name)
     }
     if (size == 0 || std::fread(buffer, 1, size, fp) != size) {
         std::fclose(fp);
-        if (buffer)
-            farfree(buffer);
+        if (buffer) farfree(buffer);
         fatalgraphics("Read Failed (lib2buf).\n");
     }
     std::fclose(fp);

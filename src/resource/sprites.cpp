@@ -16,8 +16,7 @@ int readbyte(FILE* fp)
 bool readword(FILE* fp, unsigned& value)
 {
     uint8_t b[2];
-    if (std::fread(b, 1, 2, fp) != 2)
-        return false;
+    if (std::fread(b, 1, 2, fp) != 2) return false;
     value = unsigned(b[0]) | unsigned(b[1]) << 8;
     return true;
 }
@@ -26,12 +25,9 @@ bool sametag(const uint8_t* tag)
 {
     for (int i = 0; i < spritetagsize; i++) {
         int a = tag[i], b = uint8_t(spritetag[i]);
-        if (a >= 'A' && a <= 'Z')
-            a += 'a' - 'A';
-        if (b >= 'A' && b <= 'Z')
-            b += 'a' - 'A';
-        if (a != b)
-            return false;
+        if (a >= 'A' && a <= 'Z') a += 'a' - 'A';
+        if (b >= 'A' && b <= 'Z') b += 'a' - 'A';
+        if (a != b) return false;
     }
     return true;
 }
@@ -46,15 +42,13 @@ void readpixels(FILE* fp, block b, unsigned width, unsigned height)
     uint8_t* pixels = b + 4;
     if (bw == width && bh == height) {
         std::size_t got = std::fread(pixels, 1, std::size_t(width) * height, fp);
-        (void)got;  // a short read leaves the rest as newblock captured it
+        (void)got; // a short read leaves the rest as newblock captured it
         return;
     }
     for (unsigned row = 0; row < height; row++) {
         unsigned keep = row < bh ? (width < bw ? width : bw) : 0;
-        if (keep && std::fread(pixels + std::size_t(row) * bw, 1, keep, fp) != keep)
-            return;
-        if (width > keep && std::fseek(fp, long(width - keep), SEEK_CUR) != 0)
-            return;
+        if (keep && std::fread(pixels + std::size_t(row) * bw, 1, keep, fp) != keep) return;
+        if (width > keep && std::fseek(fp, long(width - keep), SEEK_CUR) != 0) return;
     }
 }
 
@@ -63,8 +57,7 @@ void readpixels(FILE* fp, block b, unsigned width, unsigned height)
 void loadsprites(uint8_t* pal, const char* name, spriteset set)
 {
     FILE* fp = openresource(name);
-    if (!fp)
-        return;
+    if (!fp) return;
     uint8_t head[2 + spritetagsize] = {};
     if (std::fread(head, 1, sizeof head, fp) != sizeof head || !sametag(head + 2)) {
         std::fclose(fp);
@@ -82,16 +75,12 @@ void loadsprites(uint8_t* pal, const char* name, spriteset set)
     int count = readword(fp, word) ? int16_t(word) : 0;
     // The set has room for sprite numbers up to 200; records past that
     // are not read.
-    if (count > maxsprites)
-        count = maxsprites;
+    if (count > maxsprites) count = maxsprites;
     for (int i = 1; i <= count; i++) {
         unsigned flag = 0, width = 0, height = 0;
-        if (!readword(fp, flag))
-            break;
-        if (flag != 1)
-            continue;
-        if (!readword(fp, width) || !readword(fp, height))
-            break;
+        if (!readword(fp, flag)) break;
+        if (flag != 1) continue;
+        if (!readword(fp, width) || !readword(fp, height)) break;
         block b = newblock(0, 0, int(width) - 1, int(height) - 1);
         readpixels(fp, b, width, height);
         set[i] = b;
@@ -102,8 +91,7 @@ void loadsprites(uint8_t* pal, const char* name, spriteset set)
 void freesprites(spriteset set)
 {
     for (int i = 1; i < maxsprites; i++) {
-        if (set[i])
-            freeblock(set[i]);
+        if (set[i]) freeblock(set[i]);
         set[i] = nullptr;
     }
 }

@@ -10,8 +10,7 @@ int16_t mapwidth = 0, mapheight = 0;
 uint8_t* loadmap(const char* name)
 {
     FILE* fp = openresource(name);
-    if (!fp)
-        return nullptr;
+    if (!fp) return nullptr;
     // The sizes are set before anything is tested, as the game expects;
     // a missing size byte reads as 0 and so fails as an empty map.
     int w = std::getc(fp);
@@ -31,8 +30,7 @@ uint8_t* loadmap(const char* name)
     }
     if (size == 0 || std::fread(map, 1, size, fp) != size) {
         std::fclose(fp);
-        if (map)
-            farfree(map);
+        if (map) farfree(map);
         fatalgraphics("Read Failed (MAP).\n");
     }
     std::fclose(fp);
@@ -41,6 +39,5 @@ uint8_t* loadmap(const char* name)
 
 void freemap(uint8_t* map)
 {
-    if (map)
-        farfree(map);
+    if (map) farfree(map);
 }

@@ -31,16 +31,16 @@ struct mutator {
 
 // The damaged versions of `good`: every cut, each patch (offset, bytes),
 // and `mutations` randomly changed copies.
-std::vector<bytes> damaged(const bytes& good, const std::vector<std::pair<std::size_t, bytes>>& patches,
-                           int mutations, std::size_t cutstep = 1)
+std::vector<bytes> damaged(const bytes& good,
+                           const std::vector<std::pair<std::size_t, bytes>>& patches, int mutations,
+                           std::size_t cutstep = 1)
 {
     std::vector<bytes> out;
     for (std::size_t n = 0; n < good.size(); n += cutstep)
         out.emplace_back(good.begin(), good.begin() + long(n));
     for (const auto& [offset, patch] : patches) {
         bytes b = good;
-        if (b.size() < offset + patch.size())
-            b.resize(offset + patch.size());
+        if (b.size() < offset + patch.size()) b.resize(offset + patch.size());
         for (std::size_t i = 0; i < patch.size(); i++)
             b[offset + i] = patch[i];
         out.push_back(b);
@@ -52,7 +52,7 @@ std::vector<bytes> damaged(const bytes& good, const std::vector<std::pair<std::s
 }
 
 class corrupt : public resourcetest {
-protected:
+  protected:
     void SetUp() override
     {
         resourcetest::SetUp();
@@ -73,10 +73,10 @@ TEST_F(corrupt, SpriteFiles)
     bytes good = spritefilebytes({{1, 5, 3, 1}, {0}, {1, 2, 7, 9}});
     const std::size_t count = spritecountoffset, first = count + 2;
     std::vector<std::pair<std::size_t, bytes>> patches = {
-        {count, {201, 0}},   {count, {0xff, 0x7f}}, {count, {0xff, 0xff}}, {count, {0, 0x80}},
-        {first + 2, {0x41, 1}}, {first + 2, {0xff, 0xff}}, {first + 2, {0, 0}},
-        {first + 4, {201, 0}},  {first + 4, {0xff, 0xff}}, {first + 4, {0, 0}},
-        {first, {1, 1}},        {first, {0xff, 0xff}},
+        {count, {201, 0}},   {count, {0xff, 0x7f}},  {count, {0xff, 0xff}},
+        {count, {0, 0x80}},  {first + 2, {0x41, 1}}, {first + 2, {0xff, 0xff}},
+        {first + 2, {0, 0}}, {first + 4, {201, 0}},  {first + 4, {0xff, 0xff}},
+        {first + 4, {0, 0}}, {first, {1, 1}},        {first, {0xff, 0xff}},
     };
     std::string path = file("bad.spr");
     uint8_t pal[768];
@@ -101,19 +101,20 @@ TEST_F(corrupt, Pictures)
         blk.push_back(uint8_t(i / 3));
     bytes pak = {6, 0, 4, 0, 5, 1, 0, 4, 9, 8, 7, 6, 200, 3, 0, 0, 15, 2, 0, 1};
     std::vector<std::pair<std::size_t, bytes>> header = {
-        {0, {0xff, 0xff}}, {2, {0xff, 0xff}}, {0, {0, 0}}, {2, {0, 0}}, {0, {0xfc, 0xff, 1, 0}},
-        {0, {0xff, 0xff, 0xff, 0xff}},
+        {0, {0xff, 0xff}}, {2, {0xff, 0xff}},       {0, {0, 0}},
+        {2, {0, 0}},       {0, {0xfc, 0xff, 1, 0}}, {0, {0xff, 0xff, 0xff, 0xff}},
     };
     auto pakpatches = header;
-    pakpatches.push_back({6, {0, 255}});  // a literal longer than the file
-    pakpatches.push_back({4, {255, 1}});  // a run longer than the picture
+    pakpatches.push_back({6, {0, 255}}); // a literal longer than the file
+    pakpatches.push_back({4, {255, 1}}); // a run longer than the picture
     for (bool packed : {false, true}) {
         std::string path = file(packed ? "bad.pak" : "bad.blk");
         for (const bytes& b : damaged(packed ? pak : blk, packed ? pakpatches : header, 300)) {
             writebytes(path, b);
             block pic = packed ? loadpak(path.c_str()) : loadblock(path.c_str());
             if (pic) {
-                EXPECT_LE(std::size_t(blockwidth(pic)) * std::size_t(blockheight(pic)) + 4, maxfarbuffer);
+                EXPECT_LE(std::size_t(blockwidth(pic)) * std::size_t(blockheight(pic)) + 4,
+                          maxfarbuffer);
                 freeblock(pic);
             }
         }
@@ -151,8 +152,8 @@ TEST_F(corrupt, Libraries)
     bytes good = readbytes(pack({"scene.spr", "krizel.map", "wicked.cmf"}, "pw"));
     const std::size_t second = libheadersize + libentrysize + 4;
     std::vector<std::pair<std::size_t, bytes>> patches = {
-        {libheadersize + 15, {0xff, 0xff, 0xff, 0xff}},  // a size past the end
-        {libheadersize + 15, {0xfc, 0xff, 0, 0}},        // 65532, cut short
+        {libheadersize + 15, {0xff, 0xff, 0xff, 0xff}}, // a size past the end
+        {libheadersize + 15, {0xfc, 0xff, 0, 0}},       // 65532, cut short
         {libheadersize + 15, {0, 0, 1, 0}},
         {libheadersize, {0x80}},
         {second, {0}},
@@ -184,7 +185,8 @@ TEST_F(corrupt, Libraries)
             }
             pcexit(0);
         });
-        bool fine = end.output.rfind("ok", 0) == 0 || end.output == "null" || ends.count(end.output);
+        bool fine =
+            end.output.rfind("ok", 0) == 0 || end.output == "null" || ends.count(end.output);
         EXPECT_TRUE(fine) << end.output << " (" << b.size() << " bytes)";
     }
 }

@@ -65,8 +65,7 @@ inline bytes spritefilebytes(const std::vector<spriterecord>& records, int count
     put16(b, unsigned(count < 0 ? int(records.size()) : count));
     for (const auto& r : records) {
         put16(b, r.flag);
-        if (r.flag != 1)
-            continue;
+        if (r.flag != 1) continue;
         put16(b, r.width);
         put16(b, r.height);
         for (unsigned y = 0; y < r.height; y++)
@@ -78,7 +77,7 @@ inline bytes spritefilebytes(const std::vector<spriterecord>& records, int count
 
 // A fresh directory for each test, removed afterwards; no library named.
 class resourcetest : public testing::Test {
-protected:
+  protected:
     std::string dir;
 
     void SetUp() override

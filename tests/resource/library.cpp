@@ -9,7 +9,7 @@
 namespace {
 
 class library : public resourcetest {
-protected:
+  protected:
     // Three small members and a library holding them.
     std::string make(const std::string& password = "secretpassword", const std::string& extra = "")
     {
@@ -27,8 +27,8 @@ protected:
 
 TEST(LibRandom, FollowsTheSignedGenerator)
 {
-    if (ZUK_LIBRANDOM_MULTIPLIER != 9821 || ZUK_LIBRANDOM_INCREMENT != 13849
-        || ZUK_LIBRANDOM_MODULUS != 32749 || ZUK_LIBRANDOM_SCALE != 256.0f)
+    if (ZUK_LIBRANDOM_MULTIPLIER != 9821 || ZUK_LIBRANDOM_INCREMENT != 13849 ||
+        ZUK_LIBRANDOM_MODULUS != 32749 || ZUK_LIBRANDOM_SCALE != 256.0f)
         GTEST_SKIP() << "values worked out for the default generator settings";
     // The second and third seeds wrap the product negative: the remainder
     // and so the outputs take the dividend's sign.
@@ -78,9 +78,14 @@ TEST_F(library, PasswordTest)
         const char* password;
         bool opens;
     } cases[] = {
-        {"secretpassword", true},   {"SECRETPASSWORD", true},  {"sEcReTpAsSwOrD", true},
-        {"secret", false},          {"secretpassword1", false}, {"              ", false},
-        {"", false},                {"secretpasswordsecret", false},
+        {"secretpassword", true},
+        {"SECRETPASSWORD", true},
+        {"sEcReTpAsSwOrD", true},
+        {"secret", false},
+        {"secretpassword1", false},
+        {"              ", false},
+        {"", false},
+        {"secretpasswordsecret", false},
     };
     for (const auto& c : cases) {
         name(lib, c.password);
@@ -129,7 +134,8 @@ TEST_F(library, FatalEnds)
         {lib, "wrong", "little.fnt", "File not found in library: LITTLE.FNT"},
         {lib, "wrong", "scene.spr", "Incorrect password"},
         // Before any entry is read the name is shown as the caller gave it.
-        {file("header.zuk"), "secretpassword", "little.fnt", "File not found in library: little.fnt"},
+        {file("header.zuk"), "secretpassword", "little.fnt",
+         "File not found in library: little.fnt"},
         {missing, "secretpassword", "scene.spr", "\nCannot find library file: " + missing + "\n"},
     };
     for (const auto& c : cases) {
@@ -153,7 +159,7 @@ TEST_F(library, EntriesWithBadNameLengthsArePassedOver)
     std::string lib = make();
     bytes data = readbytes(lib);
     for (int length : {0, 13, -1, 127}) {
-        data[libheadersize] = uint8_t(length);  // the first entry, SCENE.SPR
+        data[libheadersize] = uint8_t(length); // the first entry, SCENE.SPR
         writebytes(lib, data);
         name(lib, "secretpassword");
         EXPECT_EQ(runtoend([] { lib2buf("scene.spr"); }).output,
@@ -196,10 +202,11 @@ TEST_F(library, Lib2bufSizes)
         lib2buf("huge.voc");
     });
     EXPECT_EQ(end.exitcode, 1);
-    EXPECT_EQ(end.output.rfind("Out of memory while allocating in lib2buf!\nMemory required: 70000\n"
-                               "Memory left: ",
-                               0),
-              0u)
+    EXPECT_EQ(
+        end.output.rfind("Out of memory while allocating in lib2buf!\nMemory required: 70000\n"
+                         "Memory left: ",
+                         0),
+        0u)
         << end.output;
 
     // A library cut inside an entry's data.
@@ -256,8 +263,8 @@ TEST_F(library, NamingAnotherLibraryAndFreeingTheName)
         setlibrary("star.zuk");
     });
     EXPECT_EQ(end.exitcode, 1);
-    EXPECT_EQ(end.output,
-              "Out of memory while allocating for the library name!\nMemory required: 9\nMemory left: 0\n");
+    EXPECT_EQ(end.output, "Out of memory while allocating for the library name!\nMemory required: "
+                          "9\nMemory left: 0\n");
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 namespace {
 
 class loaders : public resourcetest {
-protected:
+  protected:
     uint8_t pal[768] = {};
     spriteset set = {};
 
@@ -63,7 +63,8 @@ TEST_F(loaders, SpriteTagAndPalette)
     bytes palette(768, 5);
     palette[0] = 70;
     palette[4] = 255;
-    loadsprites(pal, disk("caps.spr", spritefilebytes({}, 0, " SPRITE FILE ", palette)).c_str(), set);
+    loadsprites(pal, disk("caps.spr", spritefilebytes({}, 0, " SPRITE FILE ", palette)).c_str(),
+                set);
     EXPECT_EQ(pal[0], 63);
     EXPECT_EQ(pal[4], 63);
     EXPECT_EQ(pal[5], 5);
@@ -93,8 +94,12 @@ TEST_F(loaders, SecondSetLeavesItsPalette)
         blue[3 * i + 2] = 30;
     }
     spriteset other = {};
-    loadsprites(pal, disk("scene.spr", spritefilebytes({{1, 16, 16}}, -1, " Sprite File ", green)).c_str(), set);
-    loadsprites(pal, disk("krizel.spr", spritefilebytes({{1, 8, 8}}, -1, " Sprite File ", blue)).c_str(), other);
+    loadsprites(
+        pal, disk("scene.spr", spritefilebytes({{1, 16, 16}}, -1, " Sprite File ", green)).c_str(),
+        set);
+    loadsprites(pal,
+                disk("krizel.spr", spritefilebytes({{1, 8, 8}}, -1, " Sprite File ", blue)).c_str(),
+                other);
     EXPECT_EQ(0, std::memcmp(pal, blue.data(), 768));
     EXPECT_EQ(0, std::memcmp(dacregisters(), blue.data(), 768));
     EXPECT_EQ(blockwidth(set[1]), 16);
@@ -166,7 +171,8 @@ TEST_F(loaders, PackedPictureRecords)
 
     // Records past the last pixel are dropped; a file that ends without
     // its end record gives what it has, the rest colour 0.
-    b = loadpak(disk("over.pak", {2, 0, 1, 0, 200, 4, 0, 9, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1}).c_str());
+    b = loadpak(
+        disk("over.pak", {2, 0, 1, 0, 200, 4, 0, 9, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1}).c_str());
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b[4], 4);
     EXPECT_EQ(b[5], 4);
@@ -218,11 +224,13 @@ TEST_F(loaders, PictureLimits)
         bool loads;
     } cases[] = {{16382, 4, true}, {65529, 1, false}, {256, 256, false}};
     for (const auto& c : cases) {
-        bytes header = {uint8_t(c.width), uint8_t(c.width >> 8), uint8_t(c.height), uint8_t(c.height >> 8)};
+        bytes header = {uint8_t(c.width), uint8_t(c.width >> 8), uint8_t(c.height),
+                        uint8_t(c.height >> 8)};
         bytes pak = header;
         pak.insert(pak.end(), {0, 1});
         for (bool packed : {false, true}) {
-            block b = packed ? loadpak(disk("p.pak", pak).c_str()) : loadblock(disk("p.blk", header).c_str());
+            block b = packed ? loadpak(disk("p.pak", pak).c_str())
+                             : loadblock(disk("p.blk", header).c_str());
             EXPECT_EQ(b != nullptr, c.loads) << c.width << " x " << c.height;
             freeblock(b);
         }
@@ -273,15 +281,16 @@ TEST_F(loaders, MapFatalEnds)
         {{5, 0}, 0, "Read Failed (MAP).\n[mode 19, 5 x 0]"},
         {{}, 0, "Read Failed (MAP).\n[mode 19, 0 x 0]"},
         {{3, 2, 1, 2, 3, 4, 5}, 0, "Read Failed (MAP).\n[mode 19, 3 x 2]"},
-        {{200, 100}, 1000, "Out of memory while allocating for a map!\nMemory required: 20000\n"
-                           "Memory left: 1000\n[mode 3, 200 x 100]"},
+        {{200, 100},
+         1000,
+         "Out of memory while allocating for a map!\nMemory required: 20000\n"
+         "Memory left: 1000\n[mode 3, 200 x 100]"},
     };
     for (const auto& c : cases) {
         std::string path = disk("bad.map", c.data);
         uint32_t budget = c.budget;
         processend end = runtoend([&] {
-            if (budget)
-                setfarbudget(budget);
+            if (budget) setfarbudget(budget);
             pcatexit([] { std::printf("[mode %d, %d x %d]", videomode(), mapwidth, mapheight); });
             loadmap(path.c_str());
         });
@@ -323,14 +332,10 @@ TEST_F(loaders, EveryLoaderReadsThroughTheLibrary)
     // With a library named, a missing name is fatal for every loader.
     for (int which = 0; which < 4; which++) {
         processend end = runtoend([&] {
-            if (which == 0)
-                loadsprites(pal, "little.fnt", set);
-            if (which == 1)
-                loadmap("little.fnt");
-            if (which == 2)
-                loadblock("little.fnt");
-            if (which == 3)
-                loadpak("little.fnt");
+            if (which == 0) loadsprites(pal, "little.fnt", set);
+            if (which == 1) loadmap("little.fnt");
+            if (which == 2) loadblock("little.fnt");
+            if (which == 3) loadpak("little.fnt");
         });
         EXPECT_EQ(end.exitcode, 1);
         EXPECT_EQ(end.output, "File not found in library: LITTLE.FNT");

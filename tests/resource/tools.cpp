@@ -12,7 +12,7 @@
 namespace {
 
 class tools : public resourcetest {
-protected:
+  protected:
     uint8_t pal[768] = {};
     spriteset set = {};
 
@@ -81,12 +81,9 @@ bytes scene(int w, int h)
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
             uint8_t v = 1;
-            if (y > h / 2)
-                v = uint8_t(20 + (y - h / 2) / 4);
-            if (y > 3 * h / 4)
-                v = uint8_t(40 + ((x + y) & 3) + x / 40);
-            if ((x * 7 + y * 13) % 97 == 0)
-                v = 15;
+            if (y > h / 2) v = uint8_t(20 + (y - h / 2) / 4);
+            if (y > 3 * h / 4) v = uint8_t(40 + ((x + y) & 3) + x / 40);
+            if ((x * 7 + y * 13) % 97 == 0) v = 15;
             p[std::size_t(y * w + x)] = v;
         }
     return p;
@@ -125,7 +122,8 @@ TEST_F(tools, SpritesRoundTrip)
 
     // And back: the same sprite file.
     std::string again = file("again.spr");
-    ASSERT_EQ(zuktool("spr from-png " + out + "/sprite_001.png " + out + "/sprite_007.png " + again), 0);
+    ASSERT_EQ(
+        zuktool("spr from-png " + out + "/sprite_001.png " + out + "/sprite_007.png " + again), 0);
     EXPECT_EQ(readbytes(again), readbytes(spr));
 }
 
@@ -137,8 +135,8 @@ TEST_F(tools, SpriteInputsRefused)
     other[3 * 4] = 1;
     std::string out = file("out.spr");
     std::string four = png("sprite_004.png", 2, 2, px);
-    std::string p[] = {png("4.png", 2, 2, px),    png("plain.png", 2, 2, px),
-                       png("s0.png", 2, 2, px),   png("s201.png", 2, 2, px),
+    std::string p[] = {png("4.png", 2, 2, px),         png("plain.png", 2, 2, px),
+                       png("s0.png", 2, 2, px),        png("s201.png", 2, 2, px),
                        png("s5.png", 2, 2, px, other), png("s6.png", 321, 1, bytes(321, 1))};
     refused("spr from-png " + four + " " + p[0] + " " + out, "both sprite 4", out);
     refused("spr from-png " + p[1] + " " + out, "sprite number", out);
@@ -164,8 +162,7 @@ void checkrecords(const bytes& pak)
     while (p + 1 < pak.size()) {
         uint8_t c = pak[p], v = pak[p + 1];
         p += 2;
-        if (c)
-            continue;
+        if (c) continue;
         ASSERT_NE(v, 0) << "empty record at " << p - 2;
         if (v == 1) {
             EXPECT_EQ(p, pak.size()) << "end record before the end";
@@ -235,7 +232,9 @@ TEST_F(tools, PicturesToPng)
     EXPECT_EQ(grey.palette[0], 0);
     std::string spr = file("colours.spr");
     ASSERT_EQ(zuktool("spr from-png " + png("c1.png", 1, 1, {0}) + " " + spr), 0);
-    ASSERT_EQ(zuktool("blk to-png " + file("art.blk") + " " + file("named.png") + " --palette " + spr), 0);
+    ASSERT_EQ(
+        zuktool("blk to-png " + file("art.blk") + " " + file("named.png") + " --palette " + spr),
+        0);
     pngimage coloured = readpng(file("named.png"));
     EXPECT_EQ(coloured.pixels, art);
     EXPECT_EQ(coloured.palette[3 * 1 + 1], (62 << 2) | (62 >> 4));
@@ -250,7 +249,8 @@ TEST_F(tools, PicturesToPng)
     refused("pak to-png " + file("over.pak") + " " + out, "more than", out);
     std::string wide = png("wide.png", 300, 220, bytes(300 * 220, 1));
     refused("blk from-png " + wide + " " + file("wide.blk"), "65532", file("wide.blk"));
-    refused("pak from-png " + file("absent.png") + " " + file("x.pak"), "absent.png", file("x.pak"));
+    refused("pak from-png " + file("absent.png") + " " + file("x.pak"), "absent.png",
+            file("x.pak"));
 }
 
 // ---------------------------------------------------------------- maps
@@ -284,9 +284,12 @@ TEST_F(tools, MapText)
         std::string text;
         const char* message;
     } cases[] = {
-        {"1 2 3\n4 5\n", "the first row 3"}, {"1 256\n", "'256'"},
-        {"1 -1\n", "'-1'"},                   {"1 x\n", "'x'"},
-        {"# nothing\n\n", "no map rows"},     {row + "\n", "at most 255 wide"},
+        {"1 2 3\n4 5\n", "the first row 3"},
+        {"1 256\n", "'256'"},
+        {"1 -1\n", "'-1'"},
+        {"1 x\n", "'x'"},
+        {"# nothing\n\n", "no map rows"},
+        {row + "\n", "at most 255 wide"},
         {rows, "at most 255 rows"},
     };
     std::string out = file("bad.map");
@@ -295,7 +298,8 @@ TEST_F(tools, MapText)
         refused("map from-text " + file("bad.txt") + " " + out, c.message, out);
     }
     writebytes(file("cut.map"), {3, 2, 1, 2, 3});
-    refused("map to-text " + file("cut.map") + " " + file("cut.txt"), "ends after 3", file("cut.txt"));
+    refused("map to-text " + file("cut.map") + " " + file("cut.txt"), "ends after 3",
+            file("cut.txt"));
 }
 
 // ---------------------------------------------------------------- the library commands
@@ -312,14 +316,15 @@ TEST_F(tools, LibraryCommands)
     EXPECT_NE(output.find("Incorrect password"), std::string::npos);
     EXPECT_EQ(zuktool("check " + lib + " --password abc"), 0);
     EXPECT_EQ(zuktool("check " + lib + " --password ab"), 1);
-    EXPECT_EQ(zuktool("check " + lib), 1);  // the build's password
+    EXPECT_EQ(zuktool("check " + lib), 1); // the build's password
 
     std::string out = file("x");
     std::filesystem::create_directory(out);
     ASSERT_EQ(zuktool("extract " + lib + " wicked.cmf --password abc -o " + out + "/w.cmf"), 0);
     EXPECT_EQ(readbytes(out + "/w.cmf"), bytes(500, 4));
-    ASSERT_EQ(std::system(("cd " + out + " && " ZUK_BIN_DIR "/zuktool extract " + lib
-                           + " LITTLE.FNT -p abc").c_str()),
+    ASSERT_EQ(std::system(("cd " + out + " && " ZUK_BIN_DIR "/zuktool extract " + lib +
+                           " LITTLE.FNT -p abc")
+                              .c_str()),
               0);
     EXPECT_EQ(readbytes(out + "/little.fnt"), (bytes{1, 2, 3}));
     refused("extract " + lib + " krizel.map -p abc -o " + file("krizel.map"),
@@ -338,8 +343,10 @@ TEST_F(tools, LibraryCommands)
     writebytes(file("thirteen.char"), {1});
     refused("pack " + target + " " + file("thirteen.char"), "1 to 12", target);
     writebytes(file("LITTLE.FNT"), {1});
-    refused("pack " + target + " " + file("little.fnt") + " " + file("LITTLE.FNT"), "already stored", target);
-    refused("pack " + target + " " + file("little.fnt") + " -p sixteencharacter", "1 to 15", target);
+    refused("pack " + target + " " + file("little.fnt") + " " + file("LITTLE.FNT"),
+            "already stored", target);
+    refused("pack " + target + " " + file("little.fnt") + " -p sixteencharacter", "1 to 15",
+            target);
     refused("pack " + target + " " + file("absent.bin"), "absent.bin", target);
     writebytes(file("tiny.zuk"), bytes(20, 0));
     refused("list " + file("tiny.zuk"), "21-byte header", file("tiny.zuk"));
