@@ -45,8 +45,10 @@ void hwaitretrace() { advance(tickstart(tickat(now) + 1)); }
 
 void hpoll()
 {
+    // A poll in the tick of the last event still belongs to it: the
+    // program gets the chance to see what that event brought.
     uint32_t next = 0;
-    if (scriptarmed() && !nextevent(next) && tickat(now) > lastdelivered() && !keywaiting())
+    if (scriptarmed() && !nextevent(next) && tickat(now) > lastdelivered())
         stop("the input script and the screenshots are used up");
     advance(now + 1000);
 }
