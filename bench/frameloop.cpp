@@ -35,12 +35,15 @@ block plainblock(int w, int h, int colour)
 // and enemies of every kind, 200 columns by 7 rows.
 std::string makeplainlevel()
 {
-    for (int t = 1; t <= 30; t++) tileset[t] = plainblock(16, 16, 32 + t);
+    for (int t = 1; t <= 30; t++)
+        tileset[t] = plainblock(16, 16, 32 + t);
     objectsprites[3] = plainblock(6, 2, 14);
     objectsprites[4] = plainblock(16, 8, 15);
-    for (int s = 6; s <= 10; s++) objectsprites[s] = plainblock(16, 16, 40 + s);
+    for (int s = 6; s <= 10; s++)
+        objectsprites[s] = plainblock(16, 16, 40 + s);
     objectsprites[11] = plainblock(4, 4, 13);
-    for (int s : {12, 13, 14, 22}) objectsprites[s] = plainblock(4, 4, 12);
+    for (int s : {12, 13, 14, 22})
+        objectsprites[s] = plainblock(4, 4, 12);
     objectsprites[24] = plainblock(8, 8, 11);
 
     char scratch[] = "/tmp/zukbenchXXXXXX";
@@ -109,7 +112,7 @@ void benchframeloop(benchmark::State& state)
         }
     }
     soundoutput = -1;
-    gameoptions[3] = 0;  // the ship survives every hit: the play runs on
+    gameoptions[3] = 0; // the ship survives every hit: the play runs on
 
     std::memset(keystate, 0, sizeof keystate);
     setupplay();
@@ -146,7 +149,7 @@ void benchframeloop(benchmark::State& state)
     }
 }
 
-}  // namespace
+} // namespace
 
 // Every frame is a display tick of virtual time, and a headless run stops
 // after an hour of it (252,000 ticks): a fixed count of frames keeps well

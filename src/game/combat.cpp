@@ -1,6 +1,7 @@
 // Combat: the enemies (tiles of the map that fire), their shots, the
 // ship's shots and its bomb, and the tiles they break.
 #include <algorithm>
+#include <iterator>
 
 #include "game/game.h"
 #include "game/play.h"
@@ -86,7 +87,8 @@ void fireenemy(enemyentry& enemy, int j)
         shot.dy = enemy.tile == 27 ? 8 : -8;
         soundeffect(4);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -169,43 +171,29 @@ void flyshot(int i)
     shot.speed = std::min(shot.speed + 1, 16);
 }
 
-}  // namespace
+} // namespace
 
 int probetile(int x, int y)
 {
-    if (playmap == nullptr || x < 0 || y < 0 || x >= 16 * mapwidth || y >= 16 * mapheight)
-        return 0;
+    if (playmap == nullptr || x < 0 || y < 0 || x >= 16 * mapwidth || y >= 16 * mapheight) return 0;
     return tileat(x, y, playmap);
 }
 
 bool solidat(int x, int y)
 {
-    switch (probetile(x, y)) {
-    case 1: case 2: case 4: case 9: case 11: case 12: case 13:
-    case 14: case 18: case 20: case 23: case 25: case 27: case 29:
-        return true;
-    default:
-        return false;
-    }
+    static constexpr int solidtiles[] = {1, 2, 4, 9, 11, 12, 13, 14, 18, 20, 23, 25, 27, 29};
+    const int tile = probetile(x, y);
+    return std::find(std::begin(solidtiles), std::end(solidtiles), tile) != std::end(solidtiles);
 }
 
 int brokentile(int tile)
 {
-    switch (tile) {
-    case 2: return 3;
-    case 4: return 5;
-    case 11: return 12;
-    case 12: return 13;
-    case 13: return 14;
-    case 14: return 15;
-    case 16: return 17;
-    case 18: return 19;
-    case 23: return 24;
-    case 25: return 26;
-    case 27: return 28;
-    case 29: return 30;
-    default: return -1;
-    }
+    // Each breakable tile and what it becomes; a wall of 11 takes four hits.
+    static constexpr int breaks[][2] = {{2, 3},   {4, 5},   {11, 12}, {12, 13}, {13, 14}, {14, 15},
+                                        {16, 17}, {18, 19}, {23, 24}, {25, 26}, {27, 28}, {29, 30}};
+    for (const auto& b : breaks)
+        if (b[0] == tile) return b[1];
+    return -1;
 }
 
 void findenemies()
@@ -242,7 +230,8 @@ int objectsoverlap(int a, int b)
     const objectrecord& ra = objecttable[a];
     const objectrecord& rb = objecttable[b];
     if (ra.on != 1 || rb.on != 1) return 0;
-    const bool acrossx = ra.x - spritewidth(rb.sprite) <= rb.x && rb.x <= ra.x + spritewidth(ra.sprite);
+    const bool acrossx =
+        ra.x - spritewidth(rb.sprite) <= rb.x && rb.x <= ra.x + spritewidth(ra.sprite);
     const bool acrossy =
         ra.y - spriteheight(rb.sprite) <= rb.y && rb.y <= ra.y + spriteheight(ra.sprite);
     return acrossx && acrossy ? 1 : 0;
@@ -255,8 +244,8 @@ void enemiesfire()
         if (enemy.cooldown > 0) enemy.cooldown--;
         // Only the horizontal position counts: enemies above or below the
         // window fire as well.
-        if (viewx < enemy.x && enemy.x < viewx + winright &&
-            activeenemyshots < enemyshotlimit && enemy.tile != 0) {
+        if (viewx < enemy.x && enemy.x < viewx + winright && activeenemyshots < enemyshotlimit &&
+            enemy.tile != 0) {
             for (int j = 0; j < enemyshotlimit; j++) {
                 if (enemyshottable[j].active == 0 && enemy.cooldown <= 0) fireenemy(enemy, j);
             }

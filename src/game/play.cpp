@@ -28,7 +28,7 @@ constexpr int barleft = 307, barright = 314, bartop = 22, barbottom = 132;
 // Where the window stands on the screen, inside the title picture's frame.
 constexpr int windowx = 26, windowy = 22;
 
-}  // namespace
+} // namespace
 
 void drawenergy()
 {
@@ -63,8 +63,10 @@ void setupplay()
         startmusic(musicdata);
     }
 
-    for (enemyentry& enemy : enemytable) enemy = {0, 0, 0, 0};
-    for (int r = 0; r <= playobjects; r++) objecttable[r].on = 0;
+    for (enemyentry& enemy : enemytable)
+        enemy = {0, 0, 0, 0};
+    for (int r = 0; r <= playobjects; r++)
+        objecttable[r].on = 0;
 
     activeenemyshots = 0;
     enemyshotlimit = std::clamp<int16_t>(gameoptions[1], 0, maxenemyshots);
@@ -88,7 +90,8 @@ void setupplay()
 
     objecttable[shiprecord] = {1, 16, 16, 4};
     objecttable[inforecord] = {1, 2940, 60, 24};
-    for (playershot& shot : playershottable) shot.state = 0;
+    for (playershot& shot : playershottable)
+        shot.state = 0;
 
     basestep = gameoptions[0];
     shipspeed = 4;
@@ -120,18 +123,22 @@ void steership()
     int y = ship.y;
     if (keystate[keyleft] == 1) {
         x -= shipspeed;
-        while (solidat(x, y) || solidat(x, y + 5)) x++;
+        while (solidat(x, y) || solidat(x, y + 5))
+            x++;
     } else if (keystate[keyright] == 1) {
         x += shipspeed;
     }
     // Every frame: a wall ahead stops the drift.
-    while (solidat(x + 15, y) || solidat(x + 15, y + 5)) x--;
+    while (solidat(x + 15, y) || solidat(x + 15, y + 5))
+        x--;
     if (keystate[keyup] == 1) {
         y -= shipspeed;
-        while (solidat(x, y) || solidat(x + 15, y)) y++;
+        while (solidat(x, y) || solidat(x + 15, y))
+            y++;
     } else if (keystate[keydown] == 1) {
         y += shipspeed;
-        while (solidat(x, y + 5) || solidat(x + 15, y + 5)) y--;
+        while (solidat(x, y + 5) || solidat(x + 15, y + 5))
+            y--;
     }
     ship.x = x;
     ship.y = y;

@@ -25,29 +25,37 @@ extern int32_t playframecount;
 // Object records of the play.
 inline constexpr int shiprecord = 0;
 inline constexpr int bombrecord = 26;
-inline constexpr int firstshotrecord = 26;       // shot i (1..10) is record 26 + i
-inline constexpr int firstenemyshotrecord = 37;  // enemy shot j is record 37 + j
+inline constexpr int firstshotrecord = 26;      // shot i (1..10) is record 26 + i
+inline constexpr int firstenemyshotrecord = 37; // enemy shot j is record 37 + j
 inline constexpr int inforecord = 145;
-inline constexpr int playobjects = 150;  // records 0..150 take part
+inline constexpr int playobjects = 150; // records 0..150 take part
 
 // The watched keys of keystate (the keyboard handler's table).
-enum playkey { keyup = 0, keydown = 1, keyleft = 2, keyright = 3, keyesc = 4, keyctrl = 5, keyalt = 6 };
+enum playkey {
+    keyup = 0,
+    keydown = 1,
+    keyleft = 2,
+    keyright = 3,
+    keyesc = 4,
+    keyctrl = 5,
+    keyalt = 6
+};
 
 // ---------------------------------------------------------------- combat state
 
 struct enemyentry {
-    int16_t x, y;      // world position of the enemy's tile (multiples of 16)
-    int16_t tile;      // 2, 23, 25, 27 or 29; 0 once destroyed
-    int16_t cooldown;  // frames until it may fire again
+    int16_t x, y;     // world position of the enemy's tile (multiples of 16)
+    int16_t tile;     // 2, 23, 25, 27 or 29; 0 once destroyed
+    int16_t cooldown; // frames until it may fire again
 };
 inline constexpr int maxenemies = 100;
 extern enemyentry enemytable[maxenemies];
 extern int16_t enemycount;
 
 struct enemyshot {
-    int16_t active;  // 1 while the shot flies
-    int16_t dx, dy;  // pixels a frame
-    int16_t life;    // frames left; 100 when fired
+    int16_t active; // 1 while the shot flies
+    int16_t dx, dy; // pixels a frame
+    int16_t life;   // frames left; 100 when fired
 };
 inline constexpr int maxenemyshots = 100;
 extern enemyshot enemyshottable[maxenemyshots];
@@ -56,10 +64,10 @@ extern int16_t activeenemyshots;
 extern int16_t enemyshotlimit;
 
 struct playershot {
-    int16_t state;  // shots: 0 idle, 1 flying; the bomb: 0 idle, 1 falling, 6..10 exploding
-    int16_t speed;  // pixels a frame: 2 when fired, 1 more each frame, at most 16
+    int16_t state; // shots: 0 idle, 1 flying; the bomb: 0 idle, 1 falling, 6..10 exploding
+    int16_t speed; // pixels a frame: 2 when fired, 1 more each frame, at most 16
 };
-inline constexpr int playershots = 11;  // entry 0 is the bomb, 1..10 the shots
+inline constexpr int playershots = 11; // entry 0 is the bomb, 1..10 the shots
 extern playershot playershottable[playershots];
 inline int16_t& bombstate = playershottable[0].state;
 

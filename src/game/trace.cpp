@@ -40,7 +40,7 @@ const char* currentpath()
 // The file, opened at the first write; nullptr when no trace is asked for.
 FILE* tracestream()
 {
-    if (tracefile != nullptr || tracefailed) return tracefile;  // open, or closed for good
+    if (tracefile != nullptr || tracefailed) return tracefile; // open, or closed for good
     const char* path = currentpath();
     if (path == nullptr || *path == 0) return nullptr;
     tracefile = std::fopen(path, "w");
@@ -56,22 +56,24 @@ FILE* tracestream()
     return tracefile;
 }
 
-}  // namespace
+} // namespace
 
 void traceframe()
 {
     FILE* f = tracestream();
     if (f == nullptr) return;
     int shots = 0;
-    for (int i = 1; i < playershots; i++) shots += playershottable[i].state == 1;
+    for (int i = 1; i < playershots; i++)
+        shots += playershottable[i].state == 1;
     int alive = 0;
-    for (int i = 0; i < enemycount; i++) alive += enemytable[i].tile != 0;
+    for (int i = 0; i < enemycount; i++)
+        alive += enemytable[i].tile != 0;
     const objectrecord& ship = objecttable[shiprecord];
     std::fprintf(f,
                  "{\"frame\":%d,\"tick\":%u,\"viewx\":%d,\"viewy\":%d,\"shipx\":%d,\"shipy\":%d,"
                  "\"energy\":%d,\"bomb\":%d,\"shots\":%d,\"enemyshots\":%d,\"enemies\":%d}\n",
-                 int(playframecount), unsigned(displaytick()), viewx, viewy, ship.x, ship.y,
-                 energy, bombstate, shots, activeenemyshots, alive);
+                 int(playframecount), unsigned(displaytick()), viewx, viewy, ship.x, ship.y, energy,
+                 bombstate, shots, activeenemyshots, alive);
 }
 
 void tracesound(int code)

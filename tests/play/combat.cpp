@@ -17,20 +17,24 @@ namespace {
 int flyingshots()
 {
     int n = 0;
-    for (int i = 1; i <= 10; i++) n += playershottable[i].state == 1;
+    for (int i = 1; i <= 10; i++)
+        n += playershottable[i].state == 1;
     return n;
 }
 
-int screenpixel(int x, int y) { return vgamemory[y * 320 + x]; }
+int screenpixel(int x, int y)
+{
+    return vgamemory[y * 320 + x];
+}
 
-}  // namespace
+} // namespace
 
 TEST_F(combattest, EnemiesAreListedByColumnUpToOneHundred)
 {
     cell(2, 3) = 23;
     cell(2, 1) = 25;
     cell(1, 5) = 29;
-    cell(4, 0) = 3;  // a destroyed enemy's tile is no enemy
+    cell(4, 0) = 3; // a destroyed enemy's tile is no enemy
     start();
     ASSERT_EQ(enemycount, 3);
     EXPECT_EQ(enemytable[0].x, 16);
@@ -40,9 +44,9 @@ TEST_F(combattest, EnemiesAreListedByColumnUpToOneHundred)
     EXPECT_EQ(enemytable[2].tile, 23);
     EXPECT_EQ(enemytable[2].y, 48);
 
-    killenemyat(2 * 16 + 15, 3 * 16 + 7);  // any point of the tile
+    killenemyat(2 * 16 + 15, 3 * 16 + 7); // any point of the tile
     EXPECT_EQ(enemytable[2].tile, 0);
-    killenemyat(200, 50);  // no enemy there: nothing happens
+    killenemyat(200, 50); // no enemy there: nothing happens
     EXPECT_EQ(enemytable[0].tile, 29);
     EXPECT_EQ(enemytable[1].tile, 25);
     endplay();
@@ -50,7 +54,8 @@ TEST_F(combattest, EnemiesAreListedByColumnUpToOneHundred)
 
     // 105 enemy tiles: the table keeps the first 100 in its order.
     for (int c = 0; c < 15; c++)
-        for (int r = 0; r < height; r++) cell(c, r) = 2;
+        for (int r = 0; r < height; r++)
+            cell(c, r) = 2;
     start();
     ASSERT_EQ(enemycount, 100);
     EXPECT_EQ(enemytable[99].x, 14 * 16);
@@ -125,7 +130,8 @@ TEST_F(combattest, EnemyShotExpiresAfterOneHundredFramesInsideTheWindow)
     enemyshottable[0] = {1, 0, 0, 100};
     activeenemyshots = 1;
     objecttable[37] = {1, 200, 80, 12};
-    for (int frame = 1; frame < 100; frame++) moveenemyshots();
+    for (int frame = 1; frame < 100; frame++)
+        moveenemyshots();
     EXPECT_EQ(enemyshottable[0].active, 1);
     moveenemyshots();
     EXPECT_EQ(enemyshottable[0].active, 0);
@@ -167,7 +173,8 @@ TEST_F(combattest, HitsCostDeathRateAndEndThePlayBelowZero)
         }
         if (r.endinghit) {
             // Below zero the bar is empty, and nothing is drawn past its end.
-            for (int y = 22; y <= 132; y++) ASSERT_EQ(screenpixel(310, y), 0) << y;
+            for (int y = 22; y <= 132; y++)
+                ASSERT_EQ(screenpixel(310, y), 0) << y;
             EXPECT_EQ(screenpixel(310, 133), 200);
             EXPECT_EQ(screenpixel(310, 140), 200);
         } else {
@@ -201,7 +208,7 @@ TEST_F(combattest, CtrlFiresOneShotAFrameUpToTen)
     EXPECT_EQ(flyingshots(), 9);
     EXPECT_GT(objecttable[27].x, viewx + 300);
     playframe();
-    EXPECT_EQ(playershottable[1].state, 1);  // the lowest idle entry fires next
+    EXPECT_EQ(playershottable[1].state, 1); // the lowest idle entry fires next
     EXPECT_EQ(objecttable[27].x, ship().x + 10 + 2);
 }
 
@@ -217,7 +224,8 @@ TEST_F(combattest, ShotsPassTileTwentyAndTakeFourHitsToOpenTileEleven)
         keystate[keyctrl] = 1;
         playframe();
         keystate[keyctrl] = 0;
-        for (int n = 0; n < 60 && flyingshots() > 0; n++) playframe();
+        for (int n = 0; n < 60 && flyingshots() > 0; n++)
+            playframe();
         ASSERT_EQ(flyingshots(), 0);
     };
     for (int hit = 1; hit <= 4; hit++) {
@@ -225,10 +233,10 @@ TEST_F(combattest, ShotsPassTileTwentyAndTakeFourHitsToOpenTileEleven)
         EXPECT_EQ(playcell(12, 1), 11 + hit);
         EXPECT_EQ(playcell(15, 1), 4);
     }
-    fireone();  // through the open wall, breaking the tile behind it
+    fireone(); // through the open wall, breaking the tile behind it
     EXPECT_EQ(playcell(12, 1), 15);
     EXPECT_EQ(playcell(15, 1), 5);
-    fireone();  // stopped by tile 1, which stays
+    fireone(); // stopped by tile 1, which stays
     EXPECT_EQ(playcell(18, 1), 1);
     EXPECT_LT(objecttable[27].x, 18 * 16 + 16 + 16);
     EXPECT_EQ(playcell(8, 1), 20);
@@ -236,7 +244,8 @@ TEST_F(combattest, ShotsPassTileTwentyAndTakeFourHitsToOpenTileEleven)
 
 TEST_F(combattest, BombExplodesInFivePicturesAndAltDropsTheNext)
 {
-    for (int c = 0; c < width; c++) cell(c, 5) = 4;
+    for (int c = 0; c < width; c++)
+        cell(c, 5) = 4;
     start();
     keystate[keyalt] = 1;
     int frame = 0;
@@ -277,7 +286,7 @@ TEST_F(combattest, BombExplodesInFivePicturesAndAltDropsTheNext)
 
 TEST_F(combattest, DestroyedEnemyNeverFiresAgain)
 {
-    cell(8, 1) = 27;  // fires straight down, in the row of the ship's shots
+    cell(8, 1) = 27; // fires straight down, in the row of the ship's shots
     start();
     int fired = 0;
     for (int n = 0; n < 10; n++) {
@@ -291,7 +300,7 @@ TEST_F(combattest, DestroyedEnemyNeverFiresAgain)
     frames(20);
     EXPECT_EQ(playcell(8, 1), 28);
     EXPECT_EQ(enemytable[0].tile, 0);
-    frames(20);  // its last shots leave the map
+    frames(20); // its last shots leave the map
     for (int n = 0; n < 150; n++) {
         playframe();
         ASSERT_EQ(activeenemyshots, 0);
@@ -301,7 +310,8 @@ TEST_F(combattest, DestroyedEnemyNeverFiresAgain)
 TEST_F(combattest, NextPlayStartsAfresh)
 {
     cell(8, 1) = 23;
-    for (int c = 0; c < width; c++) cell(c, 5) = 4;
+    for (int c = 0; c < width; c++)
+        cell(c, 5) = 4;
     start();
     keystate[keyctrl] = keystate[keyalt] = 1;
     frames(30);

@@ -24,7 +24,8 @@ std::vector<std::string> readlines(const std::string& file)
 {
     std::ifstream in(file);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 
@@ -36,17 +37,19 @@ int field(const std::string& line, const char* name)
     return std::stoi(m[1]);
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(looptest, EscEndsThePlayAndTheTraceHasALineAFrame)
 {
-    for (int r = 0; r < height; r++) cell(30, r) = 1;
+    for (int r = 0; r < height; r++)
+        cell(30, r) = 1;
     cell(10, 2) = 2;
     cell(12, 5) = 29;
     cell(0, 0) = 1;
-    for (int c = 0; c < width; c++) cell(c, 6) = c % 3 == 0 ? 11 : 4;
+    for (int c = 0; c < width; c++)
+        cell(c, 6) = c % 3 == 0 ? 11 : 4;
     cell(16, 6) = 201;
-    gameoptions[3] = 0;  // the enemies' shots cost nothing here
+    gameoptions[3] = 0; // the enemies' shots cost nothing here
     writemapfile();
     const std::string trace = path("trace.jsonl");
     settracepath(trace.c_str());
@@ -131,14 +134,15 @@ TEST_F(looptest, MissingMapEndsTheProgram)
 TEST_F(looptest, SoundBlasterPlayNestsTheMusicDriverOutsideTheKeyboardHandler)
 {
     const interrupthandler before = getvect(9);
-    soundoutput = 1;  // the voice driver is not loaded: no effects, only the music driver
+    soundoutput = 1; // the voice driver is not loaded: no effects, only the music driver
     start();
     EXPECT_EQ(musicactive, 1);
     EXPECT_EQ(getvect(9), keyhandler);
     machineinput("@3 down esc");
     int frame = 0;
-    while (!playframe() && frame < 100) frame++;
-    EXPECT_LT(frame, 10);  // Esc came through both handlers
+    while (!playframe() && frame < 100)
+        frame++;
+    EXPECT_LT(frame, 10); // Esc came through both handlers
     endplay();
     playing = false;
     keystate[keyesc] = 0;

@@ -23,7 +23,7 @@ block solidblock(int w, int h, int colour)
     return newblock(0, 0, w - 1, h - 1);
 }
 
-}  // namespace
+} // namespace
 
 void playtest::SetUp()
 {
@@ -42,16 +42,20 @@ void playtest::SetUp()
     soundoutput = -1;
     musicactive = 0;
     titlepicture = nullptr;
-    for (int16_t& k : keystate) k = 0;
+    for (int16_t& k : keystate)
+        k = 0;
 
     // Each tile its own colour, so screenshots and pixel checks tell them apart.
-    for (int t = 1; t <= 30; t++) tileset[t] = solidblock(16, 16, 32 + t);
-    objectsprites[4] = solidblock(16, 8, 15);    // the ship
-    objectsprites[3] = solidblock(6, 2, 14);     // a shot
-    objectsprites[11] = solidblock(4, 4, 13);    // the falling bomb
-    for (int s = 6; s <= 10; s++) objectsprites[s] = solidblock(16, 16, 40 + s);
-    for (int s : {12, 13, 14, 22}) objectsprites[s] = solidblock(4, 4, 12);
-    objectsprites[24] = solidblock(8, 8, 11);    // the information picture
+    for (int t = 1; t <= 30; t++)
+        tileset[t] = solidblock(16, 16, 32 + t);
+    objectsprites[4] = solidblock(16, 8, 15); // the ship
+    objectsprites[3] = solidblock(6, 2, 14);  // a shot
+    objectsprites[11] = solidblock(4, 4, 13); // the falling bomb
+    for (int s = 6; s <= 10; s++)
+        objectsprites[s] = solidblock(16, 16, 40 + s);
+    for (int s : {12, 13, 14, 22})
+        objectsprites[s] = solidblock(4, 4, 12);
+    objectsprites[24] = solidblock(8, 8, 11); // the information picture
     resetpage();
     clearpage(0);
     newmap(60, 7);
@@ -63,7 +67,8 @@ void playtest::TearDown()
     settracepath(nullptr);
     freesprites(tileset);
     freesprites(objectsprites);
-    for (int16_t& k : keystate) k = 0;
+    for (int16_t& k : keystate)
+        k = 0;
     if (chdir(olddir.c_str()) != 0) ADD_FAILURE() << "cannot return to " << olddir;
     std::filesystem::remove_all(dir);
 }
@@ -99,5 +104,6 @@ void playtest::start()
 
 void playtest::frames(int count)
 {
-    for (int i = 0; i < count; i++) playframe();
+    for (int i = 0; i < count; i++)
+        playframe();
 }

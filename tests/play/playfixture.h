@@ -11,7 +11,7 @@
 #include "scroll/scroll.h"
 
 class playtest : public testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 

@@ -47,7 +47,8 @@ TEST_F(viewtest, ShipFarAheadMovesTheViewThreePixelsAFrame)
 
 TEST_F(viewtest, WallAheadStopsTheDriftAndRightCannotPushIntoIt)
 {
-    for (int r = 0; r < height; r++) cell(5, r) = 1;
+    for (int r = 0; r < height; r++)
+        cell(5, r) = 1;
     start();
     frames(200);
     EXPECT_EQ(ship().x, 64);
@@ -62,8 +63,10 @@ TEST_F(viewtest, WallAheadStopsTheDriftAndRightCannotPushIntoIt)
 TEST_F(viewtest, SteeringPrefersLeftAndUpAndWallsPushBack)
 {
     // A wall in column 3, a ceiling in row 0 and a floor in row 6.
-    for (int r = 0; r < height; r++) cell(3, r) = 1;
-    for (int c = 0; c < width; c++) cell(c, 0) = cell(c, 6) = 1;
+    for (int r = 0; r < height; r++)
+        cell(3, r) = 1;
+    for (int c = 0; c < width; c++)
+        cell(c, 0) = cell(c, 6) = 1;
     start();
     struct steer {
         int x, y;
@@ -107,7 +110,7 @@ TEST_F(viewtest, ShipIsKeptInsideTheWindow)
         int x, y, endx, endy;
     };
     const bound cases[] = {
-        {-50, -9, 0, 0},   {300, 200, 255, 95}, {256, 96, 255, 95},
+        {-50, -9, 0, 0},    {300, 200, 255, 95}, {256, 96, 255, 95},
         {255, 95, 255, 95}, {0, 0, 0, 0},        {100, 50, 100, 50},
     };
     for (const bound& c : cases) {
