@@ -14,11 +14,6 @@
 
 namespace {
 
-struct decodedframe {
-    std::vector<uint8_t> pixels;
-    std::vector<uint8_t> palette;
-};
-
 void* heapallocate(uint32_t size)
 {
     return new (std::nothrow) uint8_t[size];
@@ -30,9 +25,11 @@ void heaprelease(void* p)
 }
 
 // Decodes the frames of a file as the player shows them on its first play
-// (every colour chunk loaded). False, with a message, for a file the player
-// refuses.
-bool decodefli(const std::vector<uint8_t>& file, std::vector<decodedframe>& frames, std::string& error)
+// (every colour chunk loaded), handing each to `each` (which may stop the
+// decoding by returning false). False, with a message, for a file the
+// player refuses.
+template <class F>
+bool decodefli(const std::vector<uint8_t>& file, F each, std::string& error)
 {
     if (file.size() < 128 || fliword(file.data() + 4) != flifilemagic) {
         error = "Invalid FLI file.";
@@ -56,7 +53,8 @@ bool decodefli(const std::vector<uint8_t>& file, std::vector<decodedframe>& fram
                 break;
             flidecodechunk(in, flidword(chunk), fliword(chunk + 4), pixels.data(), palette.data(), alloc);
         }
-        frames.push_back({pixels, palette});
+        if (!each(frame, pixels, palette))
+            return false;
     }
     return true;
 }
@@ -74,20 +72,29 @@ int decode(const std::string& in, const std::string& outdir, bool raw)
     std::string error;
     if (!tool::readfile(in, file, error))
         return tool::fail("fli", error);
-    std::vector<decodedframe> frames;
-    if (!decodefli(file, frames, error))
+    // The whole file is checked before the first frame is written; a write
+    // that fails takes the frames written before it away again.
+    auto nothing = [](int, const std::vector<uint8_t>&, const std::vector<uint8_t>&) { return true; };
+    if (!decodefli(file, nothing, error))
         return tool::fail("fli", in + ": " + error);
     if (!tool::makedirectory(outdir, error))
         return tool::fail("fli", error);
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        int n = static_cast<int>(i) + 1;
-        const decodedframe& f = frames[i];
-        bool ok = raw ? tool::writefile(framename(outdir, n, "idx"), f.pixels, error) &&
-                            tool::writefile(framename(outdir, n, "pal"), f.palette, error)
-                      : writepngindexed(framename(outdir, n, "png"), fliwidth, fliheight, f.pixels.data(),
-                                        f.palette.data(), error);
-        if (!ok)
-            return tool::fail("fli", error);
+    std::vector<std::string> written;
+    auto write = [&](int n, const std::vector<uint8_t>& pixels, const std::vector<uint8_t>& palette) {
+        if (raw) {
+            written.push_back(framename(outdir, n, "idx"));
+            if (!tool::writefile(written.back(), pixels, error))
+                return false;
+            written.push_back(framename(outdir, n, "pal"));
+            return tool::writefile(written.back(), palette, error);
+        }
+        written.push_back(framename(outdir, n, "png"));
+        return writepngindexed(written.back(), fliwidth, fliheight, pixels.data(), palette.data(), error);
+    };
+    if (!decodefli(file, write, error)) {
+        for (const auto& path : written)
+            std::remove(path.c_str());
+        return tool::fail("fli", error);
     }
     return tool::ok;
 }

@@ -178,7 +178,7 @@ int fromtext(const std::string& in, const std::string& out)
 // A sheet of codes 0..127, 16 a row: each cell shows the painted cell
 // (dark blue beyond the pen advance, blue within it) and the foreground
 // bits in white.
-int topng(const std::string& in, const std::string& out)
+int topng(const std::string& in, const std::string& out, int scale)
 {
     std::vector<uint8_t> f;
     std::string error;
@@ -226,7 +226,11 @@ int topng(const std::string& in, const std::string& out)
     const uint8_t colours[4][3] = {{8, 8, 8}, {4, 4, 20}, {8, 12, 40}, {63, 63, 63}};
     for (int i = 0; i < 4; ++i)
         std::copy(colours[i], colours[i] + 3, palette + 3 * i);
-    if (!writepngindexed(out, w, h, pixels.data(), palette, error))
+    std::vector<uint8_t> scaled(pixels.size() * scale * scale);
+    for (int y = 0; y < h * scale; ++y)
+        for (int x = 0; x < w * scale; ++x)
+            scaled[static_cast<std::size_t>(y) * w * scale + x] = pixels[static_cast<std::size_t>(y / scale) * w + x / scale];
+    if (!writepngindexed(out, w * scale, h * scale, scaled.data(), palette, error))
         return tool::fail("fnt", error);
     return tool::ok;
 }
@@ -243,9 +247,13 @@ int runfnt(int argc, char** argv)
     auto* to = app.add_subcommand("to-png", "a PNG sheet of codes 0..127, 16 a row");
     to->add_option("IN.fnt", in, "font file")->required();
     to->add_option("OUT.png", out, "picture to write")->required();
+    int scale = 1;
+    to->add_option("--scale", scale, "pixels a font pixel takes across and down")
+        ->check(CLI::Range(1, 8))
+        ->capture_default_str();
     if (int code = tool::parse(app, argc, argv); code >= 0)
         return code;
-    return from->parsed() ? fromtext(in, out) : topng(in, out);
+    return from->parsed() ? fromtext(in, out) : topng(in, out, scale);
 }
 
 toolcommand fnt("fnt", "font files: from-text IN.txt OUT.fnt | to-png IN.fnt OUT.png", runfnt);
