@@ -46,12 +46,14 @@ struct Fm : testing::Test {
     uint8_t* file = nullptr;
     void SetUp() override
     {
+        SKIP_WITHOUT_FARSIZE();
         audiocapturestart();
         initfmdriver();
         ASSERT_TRUE(fmdriverinstalled());
     }
     void TearDown() override
     {
+        if (!farsizeknown()) return;
         resetfmdriver();
         closefmdriver();
         EXPECT_FALSE(fmdriverinstalled());

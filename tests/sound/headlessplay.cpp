@@ -131,6 +131,7 @@ TEST_F(HeadlessPlay, AShotOnTheSpeakerIsOneFrameAt300Hz)
 
 TEST_F(HeadlessPlay, SoundBlasterPlaysMusicAndEffects)
 {
+    SKIP_WITHOUT_FARSIZE();
     // Sound Blaster for two plays: the driver is loaded once, the music
     // plays in each, the shot is heard over it.
     std::string script = playscript(1) + "";

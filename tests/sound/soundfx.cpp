@@ -91,6 +91,7 @@ TEST_F(SoundEffects, SpeakerTonesByCode)
 
 TEST_F(SoundEffects, TheDriverIsLoadedOnceAndClosedAtShutdown)
 {
+    SKIP_WITHOUT_FARSIZE();
     audiocapturestart();
     soundoutput = 1;
     soundeffect(5);
@@ -149,6 +150,7 @@ TEST_F(SoundEffects, NoAudioOutputEndsTheProgram)
 
 TEST_F(SoundEffects, CodeSevenRestartsTheSongInTheNextFrame)
 {
+    SKIP_WITHOUT_FARSIZE();
     audiocapturestart();
     soundoutput = 1;
     // A song of 20 ticks at 100 a second.

@@ -108,3 +108,16 @@ inline double powerat(const std::vector<int16_t>& s, size_t from, size_t to, dou
     }
     return re * re + im * im;
 }
+
+// Whether the machine's far heap can tell a buffer's size. Without it the
+// voice and FM drivers read nothing from the game's buffers, so the tests
+// that play them have nothing to hear.
+inline bool farsizeknown()
+{
+    void* p = farmalloc(10);
+    bool known = farsize(p) == 10;
+    farfree(p);
+    return known;
+}
+#define SKIP_WITHOUT_FARSIZE() \
+    if (!farsizeknown()) GTEST_SKIP() << "the machine's farsize() is missing: no buffer can be played"

@@ -266,6 +266,7 @@ TEST_F(DriverFiles, InitialisingNeedsASoundCardAndTheStandIn)
 
 TEST_F(DriverFiles, PlaysTheBlocksAfterTheHeaderAndStopsAtOnce)
 {
+    SKIP_WITHOUT_FARSIZE();
     setenv("SOUND", dir.c_str(), 1);
     audiocapturestart();
     ASSERT_EQ(loadvoicedriver(), 0);
@@ -301,6 +302,7 @@ TEST_F(DriverFiles, PlaysTheBlocksAfterTheHeaderAndStopsAtOnce)
 
 TEST_F(DriverFiles, ABlockRunningPastTheBufferEndsTheSound)
 {
+    SKIP_WITHOUT_FARSIZE();
     setenv("SOUND", dir.c_str(), 1);
     audiocapturestart();
     ASSERT_EQ(loadvoicedriver(), 0);
