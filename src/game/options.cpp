@@ -15,7 +15,7 @@ void drawnumber(int x, int y, char* buffer, int value)
     drawtext(x, y, buffer, gamefont);
 }
 
-}  // namespace
+} // namespace
 
 void editoption(int index, int defaultvalue, int high, int low)
 {
@@ -44,8 +44,7 @@ void editoption(int index, int defaultvalue, int high, int low)
     int n = 0;
     for (const char* p = buffer; *p >= '0' && *p <= '9'; ++p)
         n = n * 10 + (*p - '0');
-    if (low <= n && n <= high)
-        gameoptions[index] = static_cast<int16_t>(n);
+    if (low <= n && n <= high) gameoptions[index] = static_cast<int16_t>(n);
 
     putblock(0, 180, saved, 0);
     freeblock(saved);

@@ -18,9 +18,12 @@ namespace {
 const char* soundlabel(int output)
 {
     switch (output) {
-    case -1: return "No Sound";
-    case 1: return "Sound Blaster";
-    default: return "PC Speaker";
+    case -1:
+        return "No Sound";
+    case 1:
+        return "Sound Blaster";
+    default:
+        return "PC Speaker";
     }
 }
 
@@ -33,8 +36,7 @@ void revealtitle()
     int drawn = 0;
     auto sweep = [&](int x, int y) {
         copyline(160, 100, x, y, titlepicture);
-        if (++drawn % revealstep == 0)
-            waitretrace();
+        if (++drawn % revealstep == 0) waitretrace();
     };
     for (int x = 0; x <= 319; ++x)
         sweep(x, 0);
@@ -80,14 +82,12 @@ void setupmenus()
 
 void showmousepointer()
 {
-    if (mousepresent == 1)
-        showmouse();
+    if (mousepresent == 1) showmouse();
 }
 
 void hidemousepointer()
 {
-    if (mousepresent == 1)
-        hidemouse();
+    if (mousepresent == 1) hidemouse();
 }
 
 void startplay()
@@ -106,8 +106,7 @@ void startplay()
 void cyclesound()
 {
     soundoutput = static_cast<int16_t>(soundoutput + 1);
-    if (soundoutput > 1)
-        soundoutput = -1;
+    if (soundoutput > 1) soundoutput = -1;
     menulists[3].items[0] = soundlabel(soundoutput);
     sizemenus();
 }
@@ -117,17 +116,15 @@ void showabout()
     removemenubar();
     block picture = loadpak("about.pak");
     hidemousepointer();
-    if (picture)
-        putblock(0, 0, picture, 0);
+    if (picture) putblock(0, 0, picture, 0);
     getch();
-    if (picture)
-        freeblock(picture);
+    if (picture) freeblock(picture);
     putblock(0, 0, titlepicture, 0);
     drawmenubar();
     showmousepointer();
 }
 
-}  // namespace
+} // namespace
 
 int zukmain()
 {
@@ -173,14 +170,29 @@ int zukmain()
     do {
         code = menuchoice();
         switch (code) {
-        case 10: startplay(); break;
-        case 20: editoption(0, 1, 16, 1); break;
-        case 21: editoption(1, 50, 100, 1); break;
-        case 22: editoption(2, 2, 100, 0); break;
-        case 23: editoption(3, 5, 10, 0); break;
-        case 30: cyclesound(); break;
-        case 40: showabout(); break;
-        default: break;
+        case 10:
+            startplay();
+            break;
+        case 20:
+            editoption(0, 1, 16, 1);
+            break;
+        case 21:
+            editoption(1, 50, 100, 1);
+            break;
+        case 22:
+            editoption(2, 2, 100, 0);
+            break;
+        case 23:
+            editoption(3, 5, 10, 0);
+            break;
+        case 30:
+            cyclesound();
+            break;
+        case 40:
+            showabout();
+            break;
+        default:
+            break;
         }
     } while (code != 0);
 

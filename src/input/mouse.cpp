@@ -12,8 +12,7 @@ int initmouse()
 {
     mouseregs.ax = 0;
     int33(mouseregs);
-    if (mouseregs.ax == 0)
-        return 0;
+    if (mouseregs.ax == 0) return 0;
     // The button count as a signed word: a driver answering FFFFh reads as
     // -1, which the caller counts as no mouse.
     return static_cast<int16_t>(mouseregs.bx);

@@ -22,14 +22,12 @@ namespace {
 // is bracketed by a hide and a show; without a mouse there is no pointer.
 void menuhide()
 {
-    if (mousepresent == 1)
-        hidemouse();
+    if (mousepresent == 1) hidemouse();
 }
 
 void menushow()
 {
-    if (mousepresent == 1)
-        showmouse();
+    if (mousepresent == 1) showmouse();
 }
 
 // Puts the screen under the open list box back and drops it.
@@ -42,7 +40,7 @@ void restorelist()
     }
 }
 
-}  // namespace
+} // namespace
 
 void initmenus()
 {
@@ -65,11 +63,9 @@ void sizemenus()
         int widest = 0;
         int height = 0;
         for (const char* item : list.items) {
-            if (!item)
-                continue;
+            if (!item) continue;
             int w = textwidth(item, menusettings.menufont);
-            if (w > widest)
-                widest = w;
+            if (w > widest) widest = w;
             height += textheight(item, menusettings.menufont) + 2;
         }
         list.width = static_cast<int16_t>(widest + 10);
@@ -84,16 +80,14 @@ void drawmenubar()
     for (const char* title : menutitles) {
         if (title) {
             int16_t h = static_cast<int16_t>(textheight(title, f));
-            if (h > tallest)
-                tallest = h;
+            if (h > tallest) tallest = h;
         }
     }
     menusettings.barheight = static_cast<int16_t>(tallest + 2);
     int bh = menusettings.barheight;
 
     // A bar drawn over a bar saves the screen anew; the old save is stale.
-    if (barsave)
-        freeblock(barsave);
+    if (barsave) freeblock(barsave);
     barsave = newblock(0, 0, 319, bh);
 
     setcolor(menusettings.barcolor);
@@ -105,8 +99,7 @@ void drawmenubar()
     settextpaint(0);
     int x = 0;
     for (int i = 0; i < menucount; ++i) {
-        if (!menutitles[i])
-            continue;
+        if (!menutitles[i]) continue;
         drawtext(x, 1, menutitles[i], f);
         titlewidths[i] = static_cast<int16_t>(textwidth(menutitles[i], f));
         x += titlewidths[i];
@@ -121,8 +114,7 @@ void openmenulist(int m, int x)
     restorelist();
 
     const menulist& list = menulists[m];
-    if (x + list.width > 319)
-        x = 319 - list.width;
+    if (x + list.width > 319) x = 319 - list.width;
     menusettings.listx = static_cast<int16_t>(x);
 
     int top = menusettings.barheight + 1;
@@ -135,8 +127,7 @@ void openmenulist(int m, int x)
     font f = menusettings.menufont;
     int y = menusettings.barheight + 5;
     for (const char* item : list.items) {
-        if (!item)
-            continue;
+        if (!item) continue;
         settextcolor(list.itemcolor);
         drawtext(menusettings.listx + 4, y, item, f);
         y += textheight(item, f) + 2;
@@ -146,34 +137,27 @@ void openmenulist(int m, int x)
 
 void pointmenu(int menu, int item)
 {
-    if (menu < 0)
-        menu = 0;
-    if (menu > 9)
-        menu = 9;
-    if (item < 0)
-        item = 0;
-    if (item > 9 && item != 20)
-        item = 9;
+    if (menu < 0) menu = 0;
+    if (menu > 9) menu = 9;
+    if (item < 0) item = 0;
+    if (item > 9 && item != 20) item = 9;
 
     int x = 0;
     for (int i = 0; i < menucount; ++i) {
         if (menutitles[i] && i == menu) {
             mousex = static_cast<int16_t>(x);
             mousey = 0;
-            if (openlist != i)
-                menusettings.highlighted = -1;
+            if (openlist != i) menusettings.highlighted = -1;
         }
         x += titlewidths[i];
     }
-    if (item == 20)
-        return;
+    if (item == 20) return;
 
     // With no list open every slot counts as empty.
     const menulist* list = openlist >= 0 && openlist < menucount ? &menulists[openlist] : nullptr;
     int y = menusettings.barheight + 6;
     for (int k = 0; k < menuitemcount; ++k) {
-        if (k == item)
-            mousey = static_cast<int16_t>(y);
+        if (k == item) mousey = static_cast<int16_t>(y);
         const char* text = list ? list->items[k] : nullptr;
         y += (text ? textheight(text, menusettings.menufont) : 0) + 2;
     }
@@ -187,8 +171,7 @@ int menuchoice()
         readmouse();
     } else if (kbhit()) {
         int c = getch();
-        if (c == 0)
-            c = getch();
+        if (c == 0) c = getch();
         // Only the code is compared: capital D, M, K, H and P act like F10
         // and the arrows.
         bool open = openlist != nolistopen;
@@ -222,12 +205,10 @@ int menuchoice()
             int y = bh + 5;
             for (int k = 0; k < menuitemcount; ++k) {
                 const char* item = list.items[k];
-                if (!item || mousey < y)
-                    continue;
+                if (!item || mousey < y) continue;
                 int top = y;
                 y += textheight(item, f) + 2;
-                if (mousey >= y)
-                    continue;
+                if (mousey >= y) continue;
                 if (k != menusettings.highlighted) {
                     if (menusettings.highlighted != -1) {
                         menuhide();
@@ -264,10 +245,8 @@ int menuchoice()
     if (mousey <= bh) {
         int x = 0;
         for (int i = 0; i < menucount; ++i) {
-            if (!menutitles[i])
-                continue;
-            if (x <= mousex && mousex < x + titlewidths[i] && i != openlist)
-                openmenulist(i, x);
+            if (!menutitles[i]) continue;
+            if (x <= mousex && mousex < x + titlewidths[i] && i != openlist) openmenulist(i, x);
             x += titlewidths[i];
         }
     }

@@ -15,8 +15,8 @@ inline constexpr int menuitemcount = 10;
 inline constexpr int16_t nolistopen = 11;
 
 struct menulist {
-    const char* items[menuitemcount];  // null: empty slot
-    int16_t width;                     // list box size, from sizemenus
+    const char* items[menuitemcount]; // null: empty slot
+    int16_t width;                    // list box size, from sizemenus
     int16_t height;
     uint16_t fillcolor;
     uint16_t bordercolor;
@@ -24,15 +24,15 @@ struct menulist {
 };
 
 struct menusettingsrecord {
-    uint16_t highlightcolor;  // text colour of the highlighted item
-    int16_t highlighty;       // y of the highlighted item's text
+    uint16_t highlightcolor; // text colour of the highlighted item
+    int16_t highlighty;      // y of the highlighted item's text
     uint16_t titlecolor;
-    uint16_t linecolor;       // the line along the bar's bottom edge
-    int16_t listx;            // left edge of the open list box
-    int16_t highlighted;      // item of the open list, -1 for none
-    font menufont;            // null: the built-in 8x8 set
+    uint16_t linecolor;  // the line along the bar's bottom edge
+    int16_t listx;       // left edge of the open list box
+    int16_t highlighted; // item of the open list, -1 for none
+    font menufont;       // null: the built-in 8x8 set
     uint16_t barcolor;
-    int16_t barheight;        // y of the bar's bottom line
+    int16_t barheight; // y of the bar's bottom line
 };
 
 // Null entries are no title. The titles are drawn edge to edge.

@@ -31,12 +31,11 @@ void blinkpoll()
 {
     int polls = 0;
     while (!kbhit()) {
-        if (++polls >= blinkcount)
-            break;
+        if (++polls >= blinkcount) break;
     }
 }
 
-}  // namespace
+} // namespace
 
 void setcursorshape(int top, int bottom)
 {
@@ -78,20 +77,17 @@ int textinput(int x, int y, char* buf, const char* allowedchars, int maxlen, fon
             blinkcursor();
 
         int k = bioskey();
-        if (k == keyenter)
-            break;
+        if (k == keyenter) break;
         if (k == keyesc) {
             std::strcpy(buf, saved.c_str());
             break;
         }
         switch (k) {
         case keyright:
-            if (pos < len)
-                ++pos;
+            if (pos < len) ++pos;
             break;
         case keyleft:
-            if (pos > 0)
-                --pos;
+            if (pos > 0) --pos;
             break;
         case keyhome:
             pos = 0;
@@ -122,10 +118,10 @@ int textinput(int x, int y, char* buf, const char* allowedchars, int maxlen, fon
             }
             break;
         default: {
-            bool accepted = k >= 32 && k <= 126 &&
-                            (!allowedchars || allowedchars[0] == 0 || std::strchr(allowedchars, k) != nullptr);
-            if (!accepted)
-                break;
+            bool accepted =
+                k >= 32 && k <= 126 &&
+                (!allowedchars || allowedchars[0] == 0 || std::strchr(allowedchars, k) != nullptr);
+            if (!accepted) break;
             if (insertmode) {
                 if (len < maxlen) {
                     std::memmove(buf + pos + 1, buf + pos, len - pos + 1);
@@ -136,8 +132,7 @@ int textinput(int x, int y, char* buf, const char* allowedchars, int maxlen, fon
             } else if (len <= maxlen && pos < maxlen) {
                 buf[pos] = static_cast<char>(k);
                 ++pos;
-                if (pos > len)
-                    len = pos;
+                if (pos > len) len = pos;
             }
             break;
         }

@@ -30,7 +30,8 @@ namespace {
 
 const std::string bindir = ZUK_BIN_DIR;
 // The data directory: the build's own, or ZUK_GAME_DATA.
-const std::string datadir = std::getenv("ZUK_GAME_DATA") ? std::getenv("ZUK_GAME_DATA") : ZUK_BIN_DIR;
+const std::string datadir =
+    std::getenv("ZUK_GAME_DATA") ? std::getenv("ZUK_GAME_DATA") : ZUK_BIN_DIR;
 
 bool exists(const std::string& path)
 {
@@ -40,12 +41,13 @@ bool exists(const std::string& path)
 
 bool havedata()
 {
-    return exists(bindir + "/zuk") && exists(datadir + "/star.zuk") && exists(datadir + "/quorva.fli");
+    return exists(bindir + "/zuk") && exists(datadir + "/star.zuk") &&
+           exists(datadir + "/quorva.fli");
 }
 
 // A script written a step at a time; each step moves the clock on.
 struct script {
-    std::string dir;  // where the shots go
+    std::string dir; // where the shots go
     std::string text;
     int t = 0;
 
@@ -72,8 +74,8 @@ struct script {
     }
     script& mouse(int x, int y, int buttons = 0)
     {
-        text += "@" + std::to_string(t) + " mouse " + std::to_string(x) + " " + std::to_string(y) + " " +
-                std::to_string(buttons) + "\n";
+        text += "@" + std::to_string(t) + " mouse " + std::to_string(x) + " " + std::to_string(y) +
+                " " + std::to_string(buttons) + "\n";
         t += 3;
         return *this;
     }
@@ -92,8 +94,8 @@ struct script {
 
 struct runresult {
     int exitcode = -1;
-    std::string output;  // standard output
-    std::string errors;  // standard error
+    std::string output; // standard output
+    std::string errors; // standard error
 };
 
 std::string slurp(const std::string& path)
@@ -106,7 +108,7 @@ std::string slurp(const std::string& path)
 
 // The run's files go to a folder of its own under the test's temp dir.
 class zukrun {
-public:
+  public:
     explicit zukrun(const std::string& name) : dir(testing::TempDir() + "zukgame-" + name)
     {
         std::string cmd = "rm -rf '" + dir + "' && mkdir -p '" + dir + "'";
@@ -119,8 +121,9 @@ public:
     runresult start(const script& s, std::vector<std::string> extra = {}) const
     {
         std::ofstream(file("input.txt")) << s.text;
-        std::vector<std::string> args = {bindir + "/zuk", "--headless", "--seed", "1", "--data",
-                                         datadir, "--input", file("input.txt"), "--trace", file("trace.jsonl")};
+        std::vector<std::string> args = {
+            bindir + "/zuk", "--headless", "--seed",          "1",       "--data",
+            datadir,         "--input",    file("input.txt"), "--trace", file("trace.jsonl")};
         args.insert(args.end(), extra.begin(), extra.end());
         std::fflush(stdout);
         pid_t pid = fork();
@@ -128,7 +131,8 @@ public:
             std::freopen(file("stdout.txt").c_str(), "w", stdout);
             std::freopen(file("stderr.txt").c_str(), "w", stderr);
             std::vector<char*> argv;
-            for (std::string& a : args) argv.push_back(a.data());
+            for (std::string& a : args)
+                argv.push_back(a.data());
             argv.push_back(nullptr);
             execv(argv[0], argv.data());
             _exit(127);
@@ -164,7 +168,8 @@ public:
         int n = 0;
         while (std::getline(in, line)) {
             size_t p = line.find(want);
-            n += p != std::string::npos && !std::isdigit(static_cast<unsigned char>(line[p + want.size()]));
+            n += p != std::string::npos &&
+                 !std::isdigit(static_cast<unsigned char>(line[p + want.size()]));
         }
         return n;
     }
@@ -178,7 +183,7 @@ public:
         return image;
     }
 
-private:
+  private:
     std::string dir;
 };
 
@@ -212,7 +217,8 @@ struct gamelook {
     int listwidth(const std::vector<const char*>& items) const
     {
         int w = 0;
-        for (const char* i : items) w = std::max(w, textwidth(i, f));
+        for (const char* i : items)
+            w = std::max(w, textwidth(i, f));
         return w + 10;
     }
     int listx(int m, const std::vector<const char*>& items) const
@@ -239,7 +245,8 @@ int differences(const pngimage& shot, int x1, int y1, int x2, int y2)
 {
     int n = 0;
     for (int y = y1; y <= y2; y++)
-        for (int x = x1; x <= x2; x++) n += shot.pixels[y * 320 + x] != vgamemory[y * 320 + x];
+        for (int x = x1; x <= x2; x++)
+            n += shot.pixels[y * 320 + x] != vgamemory[y * 320 + x];
     return n;
 }
 
@@ -249,7 +256,8 @@ void drawlist(int x, const std::vector<const char*>& items)
     const gamelook& l = look();
     int w = l.listwidth(items);
     int h = 10;
-    for (const char* i : items) h += textheight(i, l.f) + 2;
+    for (const char* i : items)
+        h += textheight(i, l.f) + 2;
     int top = l.barheight + 1;
     setcolor(254);
     bar(x, top, x + w, top + h);
@@ -275,7 +283,7 @@ script& choose(script& s, int m, int k)
 constexpr int menustart = 110;
 
 class Game : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         if (!havedata()) GTEST_SKIP() << "no game data in " << datadir;
@@ -317,7 +325,8 @@ TEST_F(Game, TitleSweepsInAboutASecondThenTheIntroPlaysInTheWindow)
                 if (p.pixels[y * 320 + x] != title[y * 320 + x]) return false;
         return true;
     };
-    pngimage early = run.shot("early.png"), middle = run.shot("middle.png"), intro = run.shot("intro.png");
+    pngimage early = run.shot("early.png"), middle = run.shot("middle.png"),
+             intro = run.shot("intro.png");
     EXPECT_GT(revealed(early, 100, 0, 220, 10), 0.99);
     EXPECT_LT(revealed(early, 0, 40, 20, 190), 0.5);
     EXPECT_GT(revealed(middle, 290, 40, 319, 190), 0.99);
@@ -379,7 +388,8 @@ TEST_F(Game, KeyboardEditsEachOptionAndAPlayUsesTheNewScrollSpeed)
     choose(s, 2, 2).key("delete").key("enter");
     choose(s, 2, 3).type("9").key("esc");
     // Each editor again, to read the current values.
-    for (int k = 0; k < 4; k++) choose(s, 2, k).wait(2).shot("reread" + std::to_string(k) + ".png").key("esc");
+    for (int k = 0; k < 4; k++)
+        choose(s, 2, k).wait(2).shot("reread" + std::to_string(k) + ".png").key("esc");
     // A play with the new speed.
     choose(s, 1, 0).wait(30).key("esc").wait(5).shot("played.png");
     choose(s, 0, 0);
@@ -452,7 +462,8 @@ TEST_F(Game, AboutShowsItsPictureUntilOneKeyThenTheTitle)
     EXPECT_EQ(std::memcmp(again.pixels.data(), look().about + 4, vgasize), 0);
     pngimage back = run.shot("back.png");
     int below = (look().barheight + 1) * 320;
-    EXPECT_EQ(std::memcmp(back.pixels.data() + below, look().title + 4 + below, vgasize - below), 0);
+    EXPECT_EQ(std::memcmp(back.pixels.data() + below, look().title + 4 + below, vgasize - below),
+              0);
     EXPECT_EQ(back.pixels[look().barheight * 320], 255);
 }
 
@@ -499,7 +510,8 @@ TEST_F(Game, MouseAloneReachesEveryItem)
     for (int k = 0; k < 4; k++) {
         pngimage p = run.shot("option" + std::to_string(k) + ".png");
         drawtext(5, 180, labels[k], l.f);
-        EXPECT_EQ(differences(p, 5, 180, 5 + textwidth(labels[k], l.f) - 1, 180 + h - 1), 0) << labels[k];
+        EXPECT_EQ(differences(p, 5, 180, 5 + textwidth(labels[k], l.f) - 1, 180 + h - 1), 0)
+            << labels[k];
     }
     pngimage sound = run.shot("sound.png");
     std::vector<const char*> items = {"Sound Blaster"};
@@ -612,7 +624,8 @@ TEST_F(Game, SoundBlasterWithoutItsDriverEndsThePlayStart)
 {
     // The game's data without the driver file, in a folder of its own.
     zukrun run("nodriver");
-    std::string copy = "cp '" + datadir + "/star.zuk' '" + datadir + "/quorva.fli' '" + run.file("") + "'";
+    std::string copy =
+        "cp '" + datadir + "/star.zuk' '" + datadir + "/quorva.fli' '" + run.file("") + "'";
     ASSERT_EQ(std::system(copy.c_str()), 0);
     script s = run.newscript();
     s.at(90).key("esc").at(menustart);

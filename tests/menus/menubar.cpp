@@ -21,7 +21,8 @@ uint8_t at(int x, int y)
 void pattern()
 {
     for (int y = 0; y < 200; y++)
-        for (int x = 0; x < 320; x++) vgamemory[y * 320 + x] = uint8_t(1 + (x * 7 + y * 13) % 250);
+        for (int x = 0; x < 320; x++)
+            vgamemory[y * 320 + x] = uint8_t(1 + (x * 7 + y * 13) % 250);
 }
 
 // The game's bar in the built-in 8x8 set: titles 8 pixels a character,
@@ -29,15 +30,17 @@ void pattern()
 //   " QUIT  " 0..55, " PLAY " 56..103, " OPTIONS " 104..175,
 //   " SOUND " 176..231, " INFO " 232..279.
 class MenuBar : public testing::Test {
-protected:
+  protected:
     std::vector<uint8_t> before;
 
     void SetUp() override
     {
         vgamode();
         initmenus();
-        static const char* const titles[5] = {" QUIT  ", " PLAY ", " OPTIONS ", " SOUND ", " INFO "};
-        for (int i = 0; i < menucount; i++) menutitles[i] = i < 5 ? titles[i] : nullptr;
+        static const char* const titles[5] = {" QUIT  ", " PLAY ", " OPTIONS ", " SOUND ",
+                                              " INFO "};
+        for (int i = 0; i < menucount; i++)
+            menutitles[i] = i < 5 ? titles[i] : nullptr;
         menulists[0].items[0] = " QUIT ";
         menulists[1].items[0] = "Start the game";
         menulists[2].items[0] = "Scroll Speed";
@@ -97,7 +100,7 @@ TEST_F(MenuBar, StartupStateAndSizes)
     EXPECT_EQ(menulists[5].fillcolor, 254);
     EXPECT_EQ(menulists[5].bordercolor, 255);
     EXPECT_EQ(menulists[5].itemcolor, 1);
-    EXPECT_EQ(menulists[0].items[0], nullptr);  // the lists were cleared
+    EXPECT_EQ(menulists[0].items[0], nullptr); // the lists were cleared
 
     EXPECT_EQ(menusettings.barheight, 10);
     EXPECT_EQ(titlewidths[0], 56);
@@ -119,7 +122,8 @@ TEST_F(MenuBar, BarLooksRightAndRemovalRestoresTheScreen)
     // Some title pixels in colour 1 on the bar's rows 1..8 only.
     int titlepixels = 0;
     for (int y = 0; y <= 10; y++)
-        for (int x = 0; x < 320; x++) titlepixels += at(x, y) == 1 && y >= 1 && y <= 8;
+        for (int x = 0; x < 320; x++)
+            titlepixels += at(x, y) == 1 && y >= 1 && y <= 8;
     EXPECT_GT(titlepixels, 50);
 
     removemenubar();
@@ -133,9 +137,9 @@ TEST_F(MenuBar, MouseHoverOpensClickChoosesOnce)
     run("@0 mouse 120 5 0", 2);
     EXPECT_EQ(openlist, 2);
     EXPECT_EQ(menusettings.listx, 104);
-    EXPECT_EQ(at(104, 11), 255);              // the outline's top-left corner
-    EXPECT_EQ(at(104 + 106, 11 + 50), 255);   // and its bottom-right corner
-    EXPECT_EQ(at(200, 57), 254);              // filled
+    EXPECT_EQ(at(104, 11), 255);            // the outline's top-left corner
+    EXPECT_EQ(at(104 + 106, 11 + 50), 255); // and its bottom-right corner
+    EXPECT_EQ(at(200, 57), 254);            // filled
     EXPECT_EQ(menusettings.highlighted, -1);
 
     // Over "Shot Rate" (band 35..44): highlighted in colour 144.
@@ -144,14 +148,16 @@ TEST_F(MenuBar, MouseHoverOpensClickChoosesOnce)
     EXPECT_EQ(menusettings.highlighty, 35);
     int highlight = 0;
     for (int y = 35; y < 45; y++)
-        for (int x = 104; x < 210; x++) highlight += at(x, y) == 144;
+        for (int x = 104; x < 210; x++)
+            highlight += at(x, y) == 144;
     EXPECT_GT(highlight, 20);
 
     // Moving to "Death Rate" puts "Shot Rate" back in the item colour.
     run("@0 mouse 130 48 0", 2);
     EXPECT_EQ(menusettings.highlighted, 3);
     for (int y = 35; y < 45; y++)
-        for (int x = 104; x < 210; x++) ASSERT_NE(at(x, y), 144) << x << "," << y;
+        for (int x = 104; x < 210; x++)
+            ASSERT_NE(at(x, y), 144) << x << "," << y;
 
     // A press chooses; the code comes once, though the button stays down.
     std::vector<int> codes = run("@0 mouse 130 48 1", 3);
@@ -164,7 +170,7 @@ TEST_F(MenuBar, MouseHoverOpensClickChoosesOnce)
 
 TEST_F(MenuBar, WideListMovesLeftToEndAtColumn319)
 {
-    menulists[4].items[1] = "A very long item text here";  // 26 chars: 218 wide
+    menulists[4].items[1] = "A very long item text here"; // 26 chars: 218 wide
     sizemenus();
     run("@0 mouse 240 5 0", 2);
     ASSERT_EQ(openlist, 4);
@@ -184,7 +190,7 @@ TEST_F(MenuBar, BarAboveTheBoxKeepsItOpenAndAnotherTitleSwitchesInOneStep)
     block saved = listsave;
     run("@0 mouse 300 3 0", 2);
     EXPECT_EQ(openlist, 4);
-    EXPECT_EQ(listsave, saved);  // not reopened either
+    EXPECT_EQ(listsave, saved); // not reopened either
 
     // Below the box's last inside row, or to its right: closed.
     run("@0 mouse 300 60 0", 2);
@@ -195,7 +201,8 @@ TEST_F(MenuBar, BarAboveTheBoxKeepsItOpenAndAnotherTitleSwitchesInOneStep)
     run("@0 mouse 120 5 0", 2);
     ASSERT_EQ(openlist, 2);
     machineinput("@0 mouse 60 5 0");
-    while (mousex != 60) menuchoice();
+    while (mousex != 60)
+        menuchoice();
     EXPECT_EQ(openlist, 1);
     EXPECT_EQ(menusettings.listx, 56);
     // The OPTIONS box's right part, clear of the PLAY box, is the old screen.
@@ -214,15 +221,22 @@ TEST_F(MenuBar, KeyboardReachesEveryItem)
         {"@0 press f10\n@2 press down\n@4 press enter", 0},
         {"@0 press f10\n@2 press right\n@4 press down\n@6 press enter", 10},
         {"@0 press f10\n@2 press right\n@4 press right\n@6 press down\n@8 press enter", 20},
-        {"@0 press f10\n@2 press right\n@4 press right\n@6 press down\n@8 press down\n@10 press enter", 21},
-        {"@0 press f10\n@2 press right\n@4 press right\n@6 press down\n@8 press down\n@10 press down\n"
+        {"@0 press f10\n@2 press right\n@4 press right\n@6 press down\n@8 press down\n@10 press "
+         "enter",
+         21},
+        {"@0 press f10\n@2 press right\n@4 press right\n@6 press down\n@8 press down\n@10 press "
+         "down\n"
          "@12 press enter",
          22},
-        {"@0 press f10\n@2 press right\n@4 press right\n@6 press down\n@8 press down\n@10 press down\n"
+        {"@0 press f10\n@2 press right\n@4 press right\n@6 press down\n@8 press down\n@10 press "
+         "down\n"
          "@12 press down\n@14 press down\n@16 press up\n@18 press down\n@20 press enter",
          23},
-        {"@0 press f10\n@2 press right\n@4 press right\n@6 press right\n@8 press down\n@10 press enter", 30},
-        {"@0 press f10\n@2 press right\n@4 press right\n@6 press right\n@8 press right\n@10 press right\n"
+        {"@0 press f10\n@2 press right\n@4 press right\n@6 press right\n@8 press down\n@10 press "
+         "enter",
+         30},
+        {"@0 press f10\n@2 press right\n@4 press right\n@6 press right\n@8 press right\n@10 press "
+         "right\n"
          "@12 press down\n@14 press enter",
          40},
     };
@@ -245,7 +259,8 @@ TEST_F(MenuBar, KeyboardQuirks)
     // Left on the first title keeps its list; right on the last does nothing.
     run("@0 press f10\n@2 press left", 6);
     EXPECT_EQ(openlist, 0);
-    run("@0 press esc\n@2 press f10\n@4 press right\n@6 press right\n@8 press right\n@10 press right\n"
+    run("@0 press esc\n@2 press f10\n@4 press right\n@6 press right\n@8 press right\n@10 press "
+        "right\n"
         "@12 press right",
         16);
     EXPECT_EQ(openlist, 4);
@@ -256,7 +271,8 @@ TEST_F(MenuBar, KeyboardQuirks)
     EXPECT_EQ(openlist, 0);
 
     // Enter with no item under the pointer arms the next item reached.
-    EXPECT_EQ(run("@0 press esc\n@2 press enter\n@4 press f10\n@6 press right", 10), std::vector<int>{});
+    EXPECT_EQ(run("@0 press esc\n@2 press enter\n@4 press f10\n@6 press right", 10),
+              std::vector<int>{});
     EXPECT_EQ(mousebuttons, 1);
     EXPECT_EQ(run("@0 press down", 3), std::vector<int>{10});
     EXPECT_EQ(mousebuttons, 0);
@@ -295,12 +311,12 @@ TEST_F(MenuBar, PointmenuClamps)
     EXPECT_EQ(mousey, 0);
     pointmenu(3, 20);
     EXPECT_EQ(mousex, 176);
-    pointmenu(7, 20);  // no title: the pointer stays
+    pointmenu(7, 20); // no title: the pointer stays
     EXPECT_EQ(mousex, 176);
     openmenulist(2, 104);
     pointmenu(2, 2);
     EXPECT_EQ(mousey, 11 + 5 + 20);
-    pointmenu(2, 55);  // beyond the last slot: slot 9, past the items
+    pointmenu(2, 55); // beyond the last slot: slot 9, past the items
     EXPECT_EQ(mousey, 16 + 4 * 10 + 5 * 2);
     pointmenu(2, -4);
     EXPECT_EQ(mousey, 16);

@@ -39,16 +39,16 @@ TEST(OptionEditor, KeepsValuesWithinTheLimits)
         const char* script;
         int result;
     } const cases[] = {
-        {0, 1, "@0 type 17\n@3 press enter", 1},   // above 16
+        {0, 1, "@0 type 17\n@3 press enter", 1}, // above 16
         {0, 1, "@0 type 16\n@3 press enter", 16},
-        {0, 4, clear3, 4},                          // empty reads 0, below 1
+        {0, 4, clear3, 4}, // empty reads 0, below 1
         {0, 4, "@0 type 9\n@2 press esc", 4},
         {1, 50, "@0 type 100\n@4 press enter", 100},
-        {1, 50, "@0 type 0\n@2 press delete\n@4 press enter", 50},  // "0" below 1
+        {1, 50, "@0 type 0\n@2 press delete\n@4 press enter", 50}, // "0" below 1
         {1, 50, clear3, 50},
         {2, 2, clear3, 0},
         {2, 2, "@0 type 101\n@4 press enter", 2},
-        {2, 2, "@0 type 9x\n@3 press enter", 9},    // letters refused
+        {2, 2, "@0 type 9x\n@3 press enter", 9}, // letters refused
         {3, 5, clear3, 0},
         {3, 5, "@0 type 10\n@3 press enter", 10},
         {3, 5, "@0 type 11\n@3 press enter", 5},
@@ -65,7 +65,8 @@ TEST(OptionEditor, StripIsRestoredAndTextStateLeftForTheMenu)
 {
     vgamode();
     gamefont = nullptr;
-    for (int i = 0; i < 64000; i++) vgamemory[i] = uint8_t(i * 31 % 251);
+    for (int i = 0; i < 64000; i++)
+        vgamemory[i] = uint8_t(i * 31 % 251);
     std::vector<uint8_t> before(vgamemory, vgamemory + vgasize);
     EXPECT_EQ(edited(3, 5, "@0 type 7\n@2 press enter"), 7);
     EXPECT_EQ(std::memcmp(before.data(), vgamemory, vgasize), 0);

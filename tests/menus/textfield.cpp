@@ -59,7 +59,8 @@ TEST(TextField, EditingKeys)
         // The arrows stop at 0 and len; Home goes back to 0.
         {"ab", "", 5, "@0 press left\n@2 type x\n@4 press enter", "xb"},
         {"ab", "", 5,
-         "@0 press right\n@2 press right\n@4 press right\n@6 type c\n@8 press home\n@10 type z\n@12 press enter",
+         "@0 press right\n@2 press right\n@4 press right\n@6 type c\n@8 press home\n@10 type "
+         "z\n@12 press enter",
          "zbc"},
         // The filter: letters, spaces and signs are not digits.
         {"5", "1234567890", 3, "@0 type a -+9\n@6 press enter", "9"},
@@ -70,7 +71,8 @@ TEST(TextField, EditingKeys)
         {"50", "1234567890", 3, "@0 press delete\n@2 type 99\n@4 press esc", "50"},
     };
     for (const edit_case& c : cases)
-        EXPECT_EQ(edit(c.initial, c.allowed, c.maxlen, c.script), c.result) << c.initial << " / " << c.script;
+        EXPECT_EQ(edit(c.initial, c.allowed, c.maxlen, c.script), c.result)
+            << c.initial << " / " << c.script;
     setcursorshape(0, 0);
 }
 
@@ -96,11 +98,12 @@ TEST(TextField, DeletionPaintsTheOldEndCellInTheBackground)
     clearpage(0);
     settextcolor(7);
     settextback(3);
-    settextpaint(0);  // foreground only: the erase alone clears a stale glyph
+    settextpaint(0); // foreground only: the erase alone clears a stale glyph
     EXPECT_EQ(edit("888", "", 3, "@0 press delete\n@2 press enter"), "88");
     // The third cell 56..63, and the one column after it, rows 40..47.
     for (int y = 40; y < 48; y++)
-        for (int x = 56; x <= 64; x++) ASSERT_EQ(at(x, y), 3) << x << "," << y;
+        for (int x = 56; x <= 64; x++)
+            ASSERT_EQ(at(x, y), 3) << x << "," << y;
     EXPECT_EQ(at(65, 44), 0);
     EXPECT_EQ(at(56, 48), 0);
     settextpaint(2);
