@@ -198,16 +198,13 @@ TEST_F(library, Lib2bufSizes)
 
     // The memory test comes first, whatever the size.
     end = runtoend([] {
-        setfarbudget(1000);
+        setfarbudget(0xffffffffu);
+        setfarbudget(0xffffffffu - farcoreleft() + 1000); // 1000 bytes more than in use
         lib2buf("huge.voc");
     });
     EXPECT_EQ(end.exitcode, 1);
-    EXPECT_EQ(
-        end.output.rfind("Out of memory while allocating in lib2buf!\nMemory required: 70000\n"
-                         "Memory left: ",
-                         0),
-        0u)
-        << end.output;
+    EXPECT_EQ(end.output, "Out of memory while allocating in lib2buf!\nMemory required: 70000\n"
+                          "Memory left: 1000\n");
 
     // A library cut inside an entry's data.
     bytes data = readbytes(lib);

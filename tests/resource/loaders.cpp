@@ -152,6 +152,17 @@ TEST_F(loaders, SpritesThatDoNotFit)
     EXPECT_EQ(part[1][4 + 7], 20 + 3 + 1);
     EXPECT_EQ(part[2], nullptr);
     freesprites(part);
+
+    // No memory for a sprite's block: newblock's report.
+    std::string tiles = disk("tiles.spr", spritefilebytes({{1, 16, 16}}));
+    processend end = runtoend([&] {
+        setfarbudget(0xffffffffu);
+        setfarbudget(0xffffffffu - farcoreleft() + 100); // 100 bytes more than in use
+        loadsprites(pal, tiles.c_str(), part);
+    });
+    EXPECT_EQ(end.exitcode, 1);
+    EXPECT_EQ(end.output, "Out of memory while allocating for a newblock!\nMemory required: 260\n"
+                          "Memory left: 100\n");
 }
 
 // ---------------------------------------------------------------- block files and packed pictures
