@@ -15,6 +15,7 @@
 #include "platform/backend.h"
 #include "platform/machine.h"
 #include "platform/script.h"
+#include "platform/sdl/sdlpad.h"
 
 namespace {
 
@@ -289,8 +290,19 @@ void mouseevent(int wx, int wy, uint32_t state)
     }
 }
 
+// A key press or release from the keyboard or a controller.
+void sendkey(uint8_t make, bool extended, bool down)
+{
+    std::string name = keyname(make, extended);
+    if (!name.empty())
+        recordline((down ? "down " : "up ") + name);
+    keyboardkey(make, extended, down);
+}
+
 void handle(const SDL_Event& e)
 {
+    if (padevent(e, sendkey))
+        return;
     switch (e.type) {
     case SDL_QUIT:
         pcexit(0);
@@ -304,12 +316,8 @@ void handle(const SDL_Event& e)
             return;
         }
         setone k = translate(code);
-        if (!k.make)
-            return;
-        std::string name = keyname(k.make, k.extended);
-        if (!name.empty())
-            recordline((down ? "down " : "up ") + name);
-        keyboardkey(k.make, k.extended, down);
+        if (k.make)
+            sendkey(k.make, k.extended, down);
         return;
     }
     case SDL_MOUSEMOTION:
@@ -459,6 +467,7 @@ void sclose()
     arrow = picture = nullptr;
     renderer = nullptr;
     window = nullptr;
+    padstop();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     SDL_Quit();
 }
@@ -478,6 +487,7 @@ bool sdlstart(std::string& error)
         sclose();
         return false;
     }
+    padstart();
     // The keypad starts as the host's Num Lock has it.
     if (SDL_GetModState() & KMOD_NUM)
         biosdataarea[0x17] |= 0x20;
