@@ -47,16 +47,24 @@ void baremode(int) {}
 
 void barewaitretrace()
 {
+    deliverdue(baretick());
     uint64_t next = (uint64_t(baretick()) + 1) * 1000000 / barerate() + 1;
     uint64_t nowus = baremicros();
     if (options.fps > 0 && next > nowus)
         std::this_thread::sleep_for(std::chrono::microseconds(next - nowus));
 }
 
-void barepoll() { std::this_thread::sleep_for(std::chrono::microseconds(500)); }
+void barepoll()
+{
+    deliverdue(baretick());  // machineinput() works here too
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+}
 
 void barewaitkey()
 {
+    deliverdue(baretick());
+    if (keywaiting())
+        return;
     int c = std::getchar();
     if (c == EOF) {
         std::fprintf(stderr, "%s: waiting for a key at the end of the input\n",
