@@ -38,7 +38,8 @@ std::string animationfile(const std::string& path, int frames)
         for (int y = 0; y < fliheight; ++y)
             for (int x = 0; x < fliwidth; ++x) {
                 unsigned h = static_cast<unsigned>((x + f * 2 + shift) * 73856093u ^ y * 19349663u);
-                pixels[y * fliwidth + x] = static_cast<uint8_t>(h % 97 == 0 ? 15 : (y + shift) / 25);
+                pixels[y * fliwidth + x] =
+                    static_cast<uint8_t>(h % 97 == 0 ? 15 : (y + shift) / 25);
             }
         for (int d = 0; d < 4; ++d) {
             int cx = static_cast<int>(160 + 120 * std::sin(f * 0.03 + d * 1.6));
@@ -47,13 +48,13 @@ std::string animationfile(const std::string& path, int frames)
                 for (int x = cx - 20; x <= cx + 20; ++x)
                     if (x >= 0 && x < fliwidth && y >= 0 && y < fliheight &&
                         (x - cx) * (x - cx) + (y - cy) * (y - cy) <= 400)
-                        pixels[y * fliwidth + x] = static_cast<uint8_t>(40 + d * 20 + (x - cx + 20) / 3);
+                        pixels[y * fliwidth + x] =
+                            static_cast<uint8_t>(40 + d * 20 + (x - cx + 20) / 3);
         }
         w.addframe(pixels.data(), palette.data());
     }
     std::string error;
-    if (!w.save(path, error))
-        std::fprintf(stderr, "zukbench: %s\n", error.c_str());
+    if (!w.save(path, error)) std::fprintf(stderr, "zukbench: %s\n", error.c_str());
     return path;
 }
 
@@ -81,9 +82,9 @@ const std::string& longfile()
 double ffmpegseconds(const std::string& path)
 {
     auto start = std::chrono::steady_clock::now();
-    int status = std::system(("ffmpeg -v error -nostdin -i " + path + " -f null - >/dev/null 2>&1").c_str());
-    if (status != 0)
-        return -1;
+    int status =
+        std::system(("ffmpeg -v error -nostdin -i " + path + " -f null - >/dev/null 2>&1").c_str());
+    if (status != 0) return -1;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -117,7 +118,7 @@ void BM_FliPlay(benchmark::State& state)
         state.counters["ffmpeg_frames_per_s"] = (animframes + 1 - 2) / (full - startup);
         state.counters["ffmpeg_with_startup_frames_per_s"] = (animframes + 1) / full;
     } else {
-        state.counters["ffmpeg_frames_per_s"] = 0;  // ffmpeg missing
+        state.counters["ffmpeg_frames_per_s"] = 0; // ffmpeg missing
     }
 }
 BENCHMARK(BM_FliPlay)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -146,7 +147,8 @@ void BM_FliDecodeOnly(benchmark::State& state)
             for (unsigned c = 0; c < fliword(header + 6); ++c) {
                 uint8_t ch[6];
                 in.read(ch, 6);
-                flidecodechunk(in, flidword(ch), fliword(ch + 4), frame.data(), palette.data(), alloc);
+                flidecodechunk(in, flidword(ch), fliword(ch + 4), frame.data(), palette.data(),
+                               alloc);
             }
         }
         benchmark::DoNotOptimize(frame.data());

@@ -28,8 +28,7 @@ void heaprelease(void* p)
 // (every colour chunk loaded), handing each to `each` (which may stop the
 // decoding by returning false). False, with a message, for a file the
 // player refuses.
-template <class F>
-bool decodefli(const std::vector<uint8_t>& file, F each, std::string& error)
+template <class F> bool decodefli(const std::vector<uint8_t>& file, F each, std::string& error)
 {
     if (file.size() < 128 || fliword(file.data() + 4) != flifilemagic) {
         error = "Invalid FLI file.";
@@ -49,12 +48,11 @@ bool decodefli(const std::vector<uint8_t>& file, F each, std::string& error)
         unsigned chunks = fliword(header + 6);
         for (unsigned c = 0; c < chunks; ++c) {
             uint8_t chunk[6];
-            if (in.read(chunk, 6) != 6)
-                break;
-            flidecodechunk(in, flidword(chunk), fliword(chunk + 4), pixels.data(), palette.data(), alloc);
+            if (in.read(chunk, 6) != 6) break;
+            flidecodechunk(in, flidword(chunk), fliword(chunk + 4), pixels.data(), palette.data(),
+                           alloc);
         }
-        if (!each(frame, pixels, palette))
-            return false;
+        if (!each(frame, pixels, palette)) return false;
     }
     return true;
 }
@@ -70,26 +68,26 @@ int decode(const std::string& in, const std::string& outdir, bool raw)
 {
     std::vector<uint8_t> file;
     std::string error;
-    if (!tool::readfile(in, file, error))
-        return tool::fail("fli", error);
+    if (!tool::readfile(in, file, error)) return tool::fail("fli", error);
     // The whole file is checked before the first frame is written; a write
     // that fails takes the frames written before it away again.
-    auto nothing = [](int, const std::vector<uint8_t>&, const std::vector<uint8_t>&) { return true; };
-    if (!decodefli(file, nothing, error))
-        return tool::fail("fli", in + ": " + error);
-    if (!tool::makedirectory(outdir, error))
-        return tool::fail("fli", error);
+    auto nothing = [](int, const std::vector<uint8_t>&, const std::vector<uint8_t>&) {
+        return true;
+    };
+    if (!decodefli(file, nothing, error)) return tool::fail("fli", in + ": " + error);
+    if (!tool::makedirectory(outdir, error)) return tool::fail("fli", error);
     std::vector<std::string> written;
-    auto write = [&](int n, const std::vector<uint8_t>& pixels, const std::vector<uint8_t>& palette) {
+    auto write = [&](int n, const std::vector<uint8_t>& pixels,
+                     const std::vector<uint8_t>& palette) {
         if (raw) {
             written.push_back(framename(outdir, n, "idx"));
-            if (!tool::writefile(written.back(), pixels, error))
-                return false;
+            if (!tool::writefile(written.back(), pixels, error)) return false;
             written.push_back(framename(outdir, n, "pal"));
             return tool::writefile(written.back(), palette, error);
         }
         written.push_back(framename(outdir, n, "png"));
-        return writepngindexed(written.back(), fliwidth, fliheight, pixels.data(), palette.data(), error);
+        return writepngindexed(written.back(), fliwidth, fliheight, pixels.data(), palette.data(),
+                               error);
     };
     if (!decodefli(file, write, error)) {
         for (const auto& path : written)
@@ -105,18 +103,17 @@ int encode(const std::string& out, const std::vector<std::string>& pngs, int spe
     std::string error;
     for (const auto& path : pngs) {
         pngimage image;
-        if (!readpngindexed(path, image, error))
-            return tool::fail("fli", path + ": " + error);
+        if (!readpngindexed(path, image, error)) return tool::fail("fli", path + ": " + error);
         if (image.width != fliwidth || image.height != fliheight)
-            return tool::fail("fli", path + ": frames must be 320x200, not " + std::to_string(image.width) + "x" +
+            return tool::fail("fli", path + ": frames must be 320x200, not " +
+                                         std::to_string(image.width) + "x" +
                                          std::to_string(image.height));
         uint8_t palette[768];
         for (int i = 0; i < 768; ++i)
             palette[i] = static_cast<uint8_t>(image.palette[i] >> 2);
         writer.addframe(image.pixels.data(), palette);
     }
-    if (!writer.save(out, error))
-        return tool::fail("fli", error);
+    if (!writer.save(out, error)) return tool::fail("fli", error);
     return tool::ok;
 }
 
@@ -130,7 +127,8 @@ int runfli(int argc, char** argv)
     bool raw = false;
     auto* enc = app.add_subcommand("encode", "an FLI from indexed 320x200 PNG frames, in order");
     enc->add_option("OUT.fli", out, "animation to write")->required();
-    enc->add_option("FRAME.png", pngs, "frames; each PNG's palette, narrowed to 6 bits, is its frame's")
+    enc->add_option("FRAME.png", pngs,
+                    "frames; each PNG's palette, narrowed to 6 bits, is its frame's")
         ->required();
     enc->add_option("--speed", speed, "display ticks (1/70 s) a frame, stored in the header")
         ->check(CLI::Range(0, 65535))
@@ -138,13 +136,14 @@ int runfli(int argc, char** argv)
     auto* dec = app.add_subcommand("decode", "the frames of an FLI as frame_0001.png, ...");
     dec->add_option("IN.fli", in, "animation")->required();
     dec->add_option("OUTDIR", outdir, "directory for the frames (made if missing)")->required();
-    dec->add_flag("--raw", raw,
-                  "frame_0001.idx (64,000 colour indexes) and frame_0001.pal (768 6-bit levels) instead");
-    if (int code = tool::parse(app, argc, argv); code >= 0)
-        return code;
+    dec->add_flag(
+        "--raw", raw,
+        "frame_0001.idx (64,000 colour indexes) and frame_0001.pal (768 6-bit levels) instead");
+    if (int code = tool::parse(app, argc, argv); code >= 0) return code;
     return enc->parsed() ? encode(out, pngs, speed) : decode(in, outdir, raw);
 }
 
-toolcommand fli("fli", "FLI animations: encode OUT.fli FRAME.png... | decode IN.fli OUTDIR [--raw]", runfli);
+toolcommand fli("fli", "FLI animations: encode OUT.fli FRAME.png... | decode IN.fli OUTDIR [--raw]",
+                runfli);
 
 } // namespace

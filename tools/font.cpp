@@ -37,7 +37,7 @@ bool isrow(const std::string& s)
 
 struct sourceglyph {
     bool given = false;
-    int width = -1;  // explicit width, or -1
+    int width = -1; // explicit width, or -1
     std::vector<std::string> rows;
     int line = 0;
 };
@@ -66,8 +66,9 @@ bool parseglyphline(const std::string& text, int& code, int& width, std::string&
     }
     width = -1;
     if (in >> extra) {
-        if (extra != "width" || !(in >> value) || value.find_first_not_of("0123456789") != std::string::npos ||
-            value.size() > 5 || std::stoi(value) > 65535) {
+        if (extra != "width" || !(in >> value) ||
+            value.find_first_not_of("0123456789") != std::string::npos || value.size() > 5 ||
+            std::stoi(value) > 65535) {
             error = "expected 'width N' (0..65535) after the code";
             return false;
         }
@@ -104,18 +105,16 @@ bool parsefontsource(const std::string& text, std::vector<fontglyph>& glyphs, st
             continue;
         }
         if (current && isrow(body)) {
-            if (body.size() > 72)
-                return fail("a row is longer than 72 pixels");
+            if (body.size() > 72) return fail("a row is longer than 72 pixels");
             current->rows.push_back(body);
             continue;
         }
-        if (body[0] == '#')
-            continue;
-        if (body.rfind("glyph", 0) == 0 && (body.size() == 5 || std::isspace(static_cast<unsigned char>(body[5])))) {
+        if (body[0] == '#') continue;
+        if (body.rfind("glyph", 0) == 0 &&
+            (body.size() == 5 || std::isspace(static_cast<unsigned char>(body[5])))) {
             int code = 0, width = -1;
             std::string message;
-            if (!parseglyphline(body, code, width, message))
-                return fail(message);
+            if (!parseglyphline(body, code, width, message)) return fail(message);
             if (source[code].given)
                 return fail("glyph " + std::to_string(code) + " is given twice (first at line " +
                             std::to_string(source[code].line) + ")");
@@ -125,25 +124,24 @@ bool parsefontsource(const std::string& text, std::vector<fontglyph>& glyphs, st
             current->line = lineno;
             continue;
         }
-        if (isrow(body))
-            return fail("a glyph row outside a glyph");
+        if (isrow(body)) return fail("a glyph row outside a glyph");
         return fail("expected 'glyph N', a row of '#', 'X' and '.', or a comment");
     }
 
     glyphs.assign(fontcodes, fontglyph{});
     for (int code = 0; code < fontcodes; ++code) {
         const sourceglyph& s = source[code];
-        if (!s.given)
-            continue;
+        if (!s.given) continue;
         std::size_t longest = 0;
         for (const auto& row : s.rows)
             longest = std::max(longest, row.size());
-        unsigned width = s.width >= 0 ? static_cast<unsigned>(s.width) : static_cast<unsigned>(longest);
+        unsigned width =
+            s.width >= 0 ? static_cast<unsigned>(s.width) : static_cast<unsigned>(longest);
         unsigned bpr = glyphbytesperrow(width);
         if (longest > 8 * bpr) {
             lineno = s.line;
-            return fail("rows of " + std::to_string(longest) + " pixels do not fit a glyph of width " +
-                        std::to_string(width));
+            return fail("rows of " + std::to_string(longest) +
+                        " pixels do not fit a glyph of width " + std::to_string(width));
         }
         fontglyph& g = glyphs[code];
         g.width = static_cast<uint16_t>(width);
@@ -163,15 +161,13 @@ int fromtext(const std::string& in, const std::string& out)
 {
     std::vector<uint8_t> text;
     std::string error;
-    if (!tool::readfile(in, text, error))
-        return tool::fail("fnt", error);
+    if (!tool::readfile(in, text, error)) return tool::fail("fnt", error);
     std::vector<fontglyph> glyphs;
     std::vector<uint8_t> bytes;
     if (!parsefontsource(std::string(text.begin(), text.end()), glyphs, error) ||
         !buildfont(glyphs, bytes, error))
         return tool::fail("fnt", in + ": " + error);
-    if (!tool::writefile(out, bytes, error))
-        return tool::fail("fnt", error);
+    if (!tool::writefile(out, bytes, error)) return tool::fail("fnt", error);
     return tool::ok;
 }
 
@@ -182,8 +178,7 @@ int topng(const std::string& in, const std::string& out, int scale)
 {
     std::vector<uint8_t> f;
     std::string error;
-    if (!tool::readfile(in, f, error))
-        return tool::fail("fnt", error);
+    if (!tool::readfile(in, f, error)) return tool::fail("fnt", error);
     auto word = [&](std::size_t at) { return static_cast<unsigned>(f[at] | (f[at + 1] << 8)); };
     if (f.size() < 17 || f.size() > 65532 || word(15) + 2 * fontcodes > f.size()) {
         return tool::fail("fnt", in + " is not a font file");
@@ -197,11 +192,13 @@ int topng(const std::string& in, const std::string& out, int scale)
     for (int code = 0; code < fontcodes; ++code) {
         unsigned pos = word(word(15) + 2 * code);
         if (pos + 4 > f.size()) {
-            return tool::fail("fnt", in + ": glyph " + std::to_string(code) + " lies outside the file");
+            return tool::fail("fnt",
+                              in + ": glyph " + std::to_string(code) + " lies outside the file");
         }
         view v{word(pos), word(pos + 2), glyphbytesperrow(word(pos)), f.data() + pos + 4};
         if (pos + 4 + v.height * v.bpr > f.size()) {
-            return tool::fail("fnt", in + ": glyph " + std::to_string(code) + " runs past the end of the file");
+            return tool::fail("fnt", in + ": glyph " + std::to_string(code) +
+                                         " runs past the end of the file");
         }
         glyphs.push_back(v);
         cellw = std::max(cellw, 8 * v.bpr);
@@ -229,7 +226,8 @@ int topng(const std::string& in, const std::string& out, int scale)
     std::vector<uint8_t> scaled(pixels.size() * scale * scale);
     for (int y = 0; y < h * scale; ++y)
         for (int x = 0; x < w * scale; ++x)
-            scaled[static_cast<std::size_t>(y) * w * scale + x] = pixels[static_cast<std::size_t>(y / scale) * w + x / scale];
+            scaled[static_cast<std::size_t>(y) * w * scale + x] =
+                pixels[static_cast<std::size_t>(y / scale) * w + x / scale];
     if (!writepngindexed(out, w * scale, h * scale, scaled.data(), palette, error))
         return tool::fail("fnt", error);
     return tool::ok;
@@ -237,7 +235,8 @@ int topng(const std::string& in, const std::string& out, int scale)
 
 int runfnt(int argc, char** argv)
 {
-    CLI::App app{"Font files (.fnt): write one from a glyph source, or draw its glyphs", "zuktool fnt"};
+    CLI::App app{"Font files (.fnt): write one from a glyph source, or draw its glyphs",
+                 "zuktool fnt"};
     app.require_subcommand(1);
     std::string in, out;
     auto* from = app.add_subcommand("from-text", "a font file from a plain-text glyph source");
@@ -251,8 +250,7 @@ int runfnt(int argc, char** argv)
     to->add_option("--scale", scale, "pixels a font pixel takes across and down")
         ->check(CLI::Range(1, 8))
         ->capture_default_str();
-    if (int code = tool::parse(app, argc, argv); code >= 0)
-        return code;
+    if (int code = tool::parse(app, argc, argv); code >= 0) return code;
     return from->parsed() ? fromtext(in, out) : topng(in, out, scale);
 }
 

@@ -35,7 +35,8 @@ struct filesource final : flisource {
         long here = std::ftell(f);
         std::fseek(f, 0, SEEK_END);
         long end = std::ftell(f);
-        long to = here + static_cast<long>(std::min<std::size_t>(n, static_cast<std::size_t>(end - here)));
+        long to = here +
+                  static_cast<long>(std::min<std::size_t>(n, static_cast<std::size_t>(end - here)));
         std::fseek(f, to, SEEK_SET);
     }
 };
@@ -54,9 +55,9 @@ bool ontoscreen()
 
 uint8_t* framepixels()
 {
-    if (ontoscreen())
-        return vgamemory;
-    if (fliframebuffer && fliword(fliframebuffer) == fliwidth && fliword(fliframebuffer + 2) == fliheight)
+    if (ontoscreen()) return vgamemory;
+    if (fliframebuffer && fliword(fliframebuffer) == fliwidth &&
+        fliword(fliframebuffer + 2) == fliheight)
         return fliframebuffer + 4;
     return nullptr;
 }
@@ -71,8 +72,7 @@ uint8_t* decodetarget()
 // to the clip window. A frame decoded onto the screen is already there.
 void showlines(int first, int last)
 {
-    if (first > last || ontoscreen() || !framepixels())
-        return;
+    if (first > last || ontoscreen() || !framepixels()) return;
     copyregion(0, first, fliwidth - 1, last, fliframebuffer, 0, first, nullptr);
 }
 
@@ -80,8 +80,7 @@ std::string hostpath(const char* name)
 {
     std::string path = name;
     for (char& c : path)
-        if (c == '\\')
-            c = '/';
+        if (c == '\\') c = '/';
     return path;
 }
 
@@ -89,8 +88,7 @@ std::string hostpath(const char* name)
 void openfli(const char* name)
 {
     flifile = name ? std::fopen(hostpath(name).c_str(), "rb") : nullptr;
-    if (!flifile)
-        fatal("Could not open fli file");
+    if (!flifile) fatal("Could not open fli file");
     if (std::fread(fliheader, 1, sizeof fliheader, flifile) != sizeof fliheader ||
         fliword(fliheader + 4) != flifilemagic) {
         std::fclose(flifile);
@@ -101,8 +99,7 @@ void openfli(const char* name)
 
 void closefli()
 {
-    if (flifile)
-        std::fclose(flifile);
+    if (flifile) std::fclose(flifile);
     flifile = nullptr;
 }
 
@@ -145,7 +142,8 @@ void playfli(const char* name)
     fliframe = 0;
     for (int frame = 1; frame <= frames; ++frame) {
         fliframe = static_cast<int16_t>(frame);
-        if (std::fread(fliframeheader, 1, sizeof fliframeheader, flifile) != sizeof fliframeheader ||
+        if (std::fread(fliframeheader, 1, sizeof fliframeheader, flifile) !=
+                sizeof fliframeheader ||
             fliword(fliframeheader + 4) != fliframemagic) {
             closefli();
             fatal("Invalid frame header");
@@ -153,17 +151,18 @@ void playfli(const char* name)
         unsigned chunks = fliword(fliframeheader + 6);
         for (flichunk = 0; flichunk < chunks; ++flichunk) {
             // A file that ends inside a frame ends that frame.
-            if (std::fread(flichunkheader, 1, sizeof flichunkheader, flifile) != sizeof flichunkheader)
+            if (std::fread(flichunkheader, 1, sizeof flichunkheader, flifile) !=
+                sizeof flichunkheader)
                 break;
             uint8_t palette[768];
-            flichunkresult r = flidecodechunk(in, flidword(flichunkheader), fliword(flichunkheader + 4),
-                                              decodetarget(), palette, farallocator);
+            flichunkresult r =
+                flidecodechunk(in, flidword(flichunkheader), fliword(flichunkheader + 4),
+                               decodetarget(), palette, farallocator);
             if (r.colours) {
                 // Frame 1's colours reach the palette on the first play, and
                 // on a later play only when a later frame set colours in the
                 // play before it.
-                if (fliframe != 1 || flipalettereload == 1)
-                    loadcolours(r, palette);
+                if (fliframe != 1 || flipalettereload == 1) loadcolours(r, palette);
                 flipalettereload = fliframe == 1 ? 0 : 1;
             }
             if (r.first <= r.last) {
@@ -182,8 +181,7 @@ void playfli(const char* name)
                     return;
                 }
             }
-            if (flidelay > 0)
-                delay(static_cast<unsigned>(flidelay));
+            if (flidelay > 0) delay(static_cast<unsigned>(flidelay));
             if (std::toupper(flilastkey) == 'P')
                 while (!kbhit()) {
                 }

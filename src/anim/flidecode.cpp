@@ -7,8 +7,7 @@
 std::size_t flimemorysource::read(void* dst, std::size_t n)
 {
     std::size_t got = std::min(n, size - pos);
-    if (got)
-        std::memcpy(dst, data + pos, got);
+    if (got) std::memcpy(dst, data + pos, got);
     pos += got;
     return got;
 }
@@ -38,8 +37,7 @@ struct bodyreader {
     const uint8_t* take(std::size_t n, std::size_t& got)
     {
         got = std::min<std::size_t>(n, static_cast<std::size_t>(end - p));
-        if (got < n)
-            over = true;
+        if (got < n) over = true;
         const uint8_t* at = p;
         p += got;
         return at;
@@ -50,15 +48,13 @@ struct bodyreader {
 // line's end get them, the rest are dropped.
 void putrun(uint8_t* line, int x, int n, uint8_t value)
 {
-    if (x >= fliwidth || n <= 0)
-        return;
+    if (x >= fliwidth || n <= 0) return;
     std::memset(line + x, value, static_cast<std::size_t>(std::min(n, fliwidth - x)));
 }
 
 void putcopy(uint8_t* line, int x, const uint8_t* src, std::size_t n)
 {
-    if (x >= fliwidth || n == 0)
-        return;
+    if (x >= fliwidth || n == 0) return;
     std::memcpy(line + x, src, std::min<std::size_t>(n, static_cast<std::size_t>(fliwidth - x)));
 }
 
@@ -67,15 +63,13 @@ std::size_t decodecolor(flisource& in, uint8_t* palette, bool* touched)
     std::size_t consumed = 0;
     uint8_t head[2];
     consumed += in.read(head, 2);
-    if (consumed < 2)
-        return consumed;
+    if (consumed < 2) return consumed;
     unsigned packets = fliword(head);
     unsigned index = 0;
     for (unsigned i = 0; i < packets; ++i) {
         std::size_t got = in.read(head, 2);
         consumed += got;
-        if (got < 2)
-            break;
+        if (got < 2) break;
         index += head[0];
         unsigned count = head[1] ? head[1] : 256;
         uint8_t rgb[768];
@@ -87,8 +81,7 @@ std::size_t decodecolor(flisource& in, uint8_t* palette, bool* touched)
                 touched[index] = true;
             }
         }
-        if (got < 3 * count)
-            break;
+        if (got < 3 * count) break;
     }
     return consumed;
 }
@@ -104,12 +97,10 @@ void flidecodebrun(const uint8_t* body, std::size_t size, uint8_t* frame)
         int x = 0;
         for (int i = 0; i < packets && !r.over; ++i) {
             int n = r.byte();
-            if (r.over)
-                break;
+            if (r.over) break;
             if (n < 128) {
                 uint8_t value = r.byte();
-                if (r.over)
-                    break;
+                if (r.over) break;
                 putrun(line, x, n, value);
                 x += n;
             } else {
@@ -131,8 +122,7 @@ void flidecodelc(const uint8_t* body, std::size_t size, uint8_t* frame, int& fir
     count |= r.byte() << 8;
     first = 0;
     last = -1;
-    if (r.over)
-        return;
+    if (r.over) return;
     for (int j = 0; j < count && !r.over; ++j) {
         int y = start + j;
         // Lines below the frame are read and dropped.
@@ -142,20 +132,16 @@ void flidecodelc(const uint8_t* body, std::size_t size, uint8_t* frame, int& fir
         for (int i = 0; i < packets && !r.over; ++i) {
             x += r.byte();
             int n = r.byte();
-            if (r.over)
-                break;
+            if (r.over) break;
             if (n < 128) {
                 std::size_t got;
                 const uint8_t* src = r.take(static_cast<std::size_t>(n), got);
-                if (line)
-                    putcopy(line, x, src, got);
+                if (line) putcopy(line, x, src, got);
                 x += n;
             } else {
                 uint8_t value = r.byte();
-                if (r.over)
-                    break;
-                if (line)
-                    putrun(line, x, 256 - n, value);
+                if (r.over) break;
+                if (line) putrun(line, x, 256 - n, value);
                 x += 256 - n;
             }
         }
@@ -167,8 +153,8 @@ void flidecodelc(const uint8_t* body, std::size_t size, uint8_t* frame, int& fir
     }
 }
 
-flichunkresult flidecodechunk(flisource& in, uint32_t size, uint16_t type, uint8_t* frame, uint8_t* palette,
-                              const fliallocator& alloc)
+flichunkresult flidecodechunk(flisource& in, uint32_t size, uint16_t type, uint8_t* frame,
+                              uint8_t* palette, const fliallocator& alloc)
 {
     flichunkresult result;
     uint32_t body = size >= 6 ? size - 6 : 0;
@@ -194,8 +180,7 @@ flichunkresult flidecodechunk(flisource& in, uint32_t size, uint16_t type, uint8
             result.first = 0;
             result.last = fliheight - 1;
         }
-        if (buffer)
-            alloc.release(buffer);
+        if (buffer) alloc.release(buffer);
         break;
     }
     case fliblack:

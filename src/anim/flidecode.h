@@ -72,8 +72,8 @@ struct fliallocator {
 // their packets; line-compressed and byte-run chunks their body of size - 6
 // bytes in one piece; copy chunks 64,000 bytes; black chunks nothing; any
 // other type is passed over by its size.
-flichunkresult flidecodechunk(flisource& in, uint32_t size, uint16_t type, uint8_t* frame, uint8_t* palette,
-                              const fliallocator& alloc);
+flichunkresult flidecodechunk(flisource& in, uint32_t size, uint16_t type, uint8_t* frame,
+                              uint8_t* palette, const fliallocator& alloc);
 
 // The body decoders. Each returns the lines it changed as in flichunkresult.
 void flidecodebrun(const uint8_t* body, std::size_t size, uint8_t* frame);
@@ -85,6 +85,6 @@ inline uint16_t fliword(const uint8_t* p)
 }
 inline uint32_t flidword(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }

@@ -30,8 +30,7 @@ std::vector<uint8_t> chunk(uint16_t type, const std::vector<uint8_t>& content)
     put32(out, static_cast<uint32_t>(6 + padded));
     put16(out, type);
     out.insert(out.end(), content.begin(), content.end());
-    if (content.size() & 1)
-        out.push_back(0);
+    if (content.size() & 1) out.push_back(0);
     return out;
 }
 
@@ -76,7 +75,7 @@ void lcline(const uint8_t* before, const uint8_t* line, std::vector<uint8_t>& ou
     std::size_t countat = out.size();
     out.push_back(0);
     int packets = 0;
-    int x = 0;  // the reader's column
+    int x = 0; // the reader's column
     int i = 0;
     while (i < fliwidth) {
         if (before[i] == line[i]) {
@@ -96,8 +95,7 @@ void lcline(const uint8_t* before, const uint8_t* line, std::vector<uint8_t>& ou
             }
             break;
         }
-        if (a - x > 255)
-            a = x + 255;  // the rest of the way as literal pixels
+        if (a - x > 255) a = x + 255; // the rest of the way as literal pixels
         int skip = a - x;
         for (int p = a; p < b;) {
             int r = 1;
@@ -115,12 +113,10 @@ void lcline(const uint8_t* before, const uint8_t* line, std::vector<uint8_t>& ou
                     int q = 1;
                     while (p + q < b && line[p + q] == line[p] && q < 4)
                         ++q;
-                    if (q >= 4)
-                        break;
+                    if (q >= 4) break;
                     ++p;
                 }
-                if (p == start)
-                    ++p;
+                if (p == start) ++p;
                 out.push_back(static_cast<uint8_t>(p - start));
                 out.insert(out.end(), line + start, line + p);
             }
@@ -143,20 +139,16 @@ std::vector<std::vector<uint8_t>> framechunks(const uint8_t* frompixels, const u
                                               const uint8_t* pixels, const uint8_t* palette)
 {
     std::vector<std::vector<uint8_t>> chunks;
-    if (auto c = fliencodecolor(frompalette, palette); !c.empty())
-        chunks.push_back(std::move(c));
-    if (frompixels && std::memcmp(frompixels, pixels, fliframesize) == 0)
-        return chunks;
+    if (auto c = fliencodecolor(frompalette, palette); !c.empty()) chunks.push_back(std::move(c));
+    if (frompixels && std::memcmp(frompixels, pixels, fliframesize) == 0) return chunks;
     std::vector<uint8_t> best = fliencodecopy(pixels);
     auto consider = [&](std::vector<uint8_t> c) {
-        if (!c.empty() && c.size() < best.size())
-            best = std::move(c);
+        if (!c.empty() && c.size() < best.size()) best = std::move(c);
     };
     consider(fliencodebrun(pixels));
     if (frompixels) {
         consider(fliencodelc(frompixels, pixels));
-        if (allzero(pixels))
-            consider(fliencodeblack());
+        if (allzero(pixels)) consider(fliencodeblack());
     }
     chunks.push_back(std::move(best));
     return chunks;
@@ -169,7 +161,7 @@ std::vector<uint8_t> fliencodecolor(const uint8_t* previous, const uint8_t* pale
     std::vector<uint8_t> content;
     put16(content, 0);
     unsigned packets = 0;
-    int index = 0;  // the reader's colour index
+    int index = 0; // the reader's colour index
     for (int i = 0; i < 256;) {
         if (previous && std::memcmp(previous + 3 * i, palette + 3 * i, 3) == 0) {
             ++i;
@@ -179,15 +171,14 @@ std::vector<uint8_t> fliencodecolor(const uint8_t* previous, const uint8_t* pale
         while (j < 256 && !(previous && std::memcmp(previous + 3 * j, palette + 3 * j, 3) == 0))
             ++j;
         content.push_back(static_cast<uint8_t>(i - index));
-        content.push_back(static_cast<uint8_t>(j - i));  // 256 is written as 0
+        content.push_back(static_cast<uint8_t>(j - i)); // 256 is written as 0
         for (int k = 3 * i; k < 3 * j; ++k)
             content.push_back(std::min<uint8_t>(palette[k], 63));
         ++packets;
         index = j;
         i = j;
     }
-    if (!packets)
-        return {};
+    if (!packets) return {};
     content[0] = static_cast<uint8_t>(packets);
     content[1] = static_cast<uint8_t>(packets >> 8);
     return chunk(flicolor, content);
@@ -206,20 +197,17 @@ std::vector<uint8_t> fliencodelc(const uint8_t* previous, const uint8_t* frame)
     int first = -1, last = -1;
     for (int y = 0; y < fliheight; ++y)
         if (std::memcmp(previous + y * fliwidth, frame + y * fliwidth, fliwidth) != 0) {
-            if (first < 0)
-                first = y;
+            if (first < 0) first = y;
             last = y;
         }
-    if (first < 0)
-        return {};
+    if (first < 0) return {};
     std::vector<uint8_t> content;
     put16(content, static_cast<unsigned>(first));
     put16(content, static_cast<unsigned>(last - first + 1));
     for (int y = first; y <= last; ++y)
         lcline(previous + y * fliwidth, frame + y * fliwidth, content);
     // The player reads a chunk body into one far buffer of at most 65,532 bytes.
-    if (content.size() + (content.size() & 1) > 65532)
-        return {};
+    if (content.size() + (content.size() & 1) > 65532) return {};
     return chunk(flilc, content);
 }
 
@@ -256,8 +244,8 @@ std::vector<uint8_t> fliencodeheader(uint32_t size, int frames, int speed)
     put16(out, static_cast<unsigned>(frames));
     put16(out, fliwidth);
     put16(out, fliheight);
-    put16(out, 8);  // bits a pixel
-    put16(out, 3);  // flags: the file was finished and its ring frame written
+    put16(out, 8); // bits a pixel
+    put16(out, 3); // flags: the file was finished and its ring frame written
     put16(out, static_cast<unsigned>(speed));
     out.resize(128, 0);
     return out;
@@ -289,9 +277,10 @@ std::vector<uint8_t> fliwriter::finish() const
 {
     std::vector<uint8_t> ring;
     if (count > 0)
-        ring = fliencodeframe(
-            framechunks(lastpixels.data(), lastpalette.data(), firstpixels.data(), firstpalette.data()));
-    auto out = fliencodeheader(static_cast<uint32_t>(128 + body.size() + ring.size()), count, speed);
+        ring = fliencodeframe(framechunks(lastpixels.data(), lastpalette.data(), firstpixels.data(),
+                                          firstpalette.data()));
+    auto out =
+        fliencodeheader(static_cast<uint32_t>(128 + body.size() + ring.size()), count, speed);
     out.insert(out.end(), body.begin(), body.end());
     out.insert(out.end(), ring.begin(), ring.end());
     return out;

@@ -19,7 +19,7 @@
 #include <vector>
 
 class fliwriter {
-public:
+  public:
     explicit fliwriter(int speed = 5);
     // 64,000 colour indexes, row by row, and 768 levels of 0..63 (higher
     // levels are taken as 63).
@@ -30,10 +30,10 @@ public:
     // Writes the file through a temporary file and a rename.
     bool save(const std::string& path, std::string& error) const;
 
-private:
+  private:
     int speed;
     int count = 0;
-    std::vector<uint8_t> body;  // the frames so far
+    std::vector<uint8_t> body; // the frames so far
     std::vector<uint8_t> firstpixels, firstpalette;
     std::vector<uint8_t> lastpixels, lastpalette;
 };

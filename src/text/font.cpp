@@ -49,33 +49,26 @@ struct glyphview {
 glyphview findglyph(int code, font f)
 {
     glyphview g;
-    if (code < 0 || code > 127)
-        return g;
+    if (code < 0 || code > 127) return g;
     uint32_t size = UINT32_MAX;
-    if (auto it = fontsizes().find(f); it != fontsizes().end())
-        size = it->second;
-    if (size < 17)
-        return g;
+    if (auto it = fontsizes().find(f); it != fontsizes().end()) size = it->second;
+    if (size < 17) return g;
     uint32_t table = word(f + 15);
     uint32_t entry = table + 2u * static_cast<uint32_t>(code);
-    if (entry + 2 > size)
-        return g;
+    if (entry + 2 > size) return g;
     uint32_t pos = word(f + entry);
-    if (pos + 4 > size)
-        return g;
+    if (pos + 4 > size) return g;
     g.width = word(f + pos);
     g.height = word(f + pos + 2);
     g.bpr = glyphbytesperrow(g.width);
     g.rows = f + pos + 4;
     uint32_t room = (size - pos - 4) / g.bpr;
-    if (g.height > room)
-        g.height = room;  // only the rows the file holds
+    if (g.height > room) g.height = room; // only the rows the file holds
     return g;
 }
 
 // The paint rule shared by fonts and the built-in set.
-template <void (*put)(int, int)>
-void paintbyte(uint8_t bits, int x, int y)
+template <void (*put)(int, int)> void paintbyte(uint8_t bits, int x, int y)
 {
     for (int i = 0; i < 8; ++i) {
         bool fore = bits & (0x80 >> i);
@@ -93,30 +86,24 @@ void paintbyte(uint8_t bits, int x, int y)
 
 unsigned glyphbytesperrow(unsigned width)
 {
-    if (width == 0)
-        return 1;
-    if (width > 64)
-        return 9;
+    if (width == 0) return 1;
+    if (width > 64) return 9;
     return (width + 7) / 8;
 }
 
 font loadfont(const char* name)
 {
     FILE* file = openresource(name);
-    if (!file)
-        return nullptr;
+    if (!file) return nullptr;
     uint32_t size = resourcesize;
-    if (farcoreleft() < size)
-        outofmemory("Out of memory while allocating for a font!\n", size);
+    if (farcoreleft() < size) outofmemory("Out of memory while allocating for a font!\n", size);
     uint8_t* buffer = nullptr;
     if (size <= fontlimit) {
         // A request of 0 bytes still gets a buffer of its own (one byte), so
         // an empty font file is a font with no glyphs rather than null.
         buffer = static_cast<uint8_t*>(farmalloc(size ? size : 1));
-        if (!buffer)
-            outofmemory("Out of memory while allocating for a font!\n", size);
-        if (size && std::fread(buffer, 1, size, file) != size)
-            fatalgraphics("Read Failed.\n");
+        if (!buffer) outofmemory("Out of memory while allocating for a font!\n", size);
+        if (size && std::fread(buffer, 1, size, file) != size) fatalgraphics("Read Failed.\n");
         fontsizes()[buffer] = size;
     }
     std::fclose(file);
@@ -133,11 +120,11 @@ int drawchar(int code, int x, int y, font f)
         return 8;
     }
     glyphview g = findglyph(code, f);
-    if (!g.rows)
-        return 0;
+    if (!g.rows) return 0;
     int cellright = x + 8 * static_cast<int>(g.bpr) - 1;
     int cellbottom = y + static_cast<int>(g.height) - 1;
-    bool inside = x >= clipleft && cellright <= clipright && y >= cliptop && cellbottom <= clipbottom;
+    bool inside =
+        x >= clipleft && cellright <= clipright && y >= cliptop && cellbottom <= clipbottom;
     const uint8_t* row = g.rows;
     for (unsigned j = 0; j < g.height; ++j) {
         for (unsigned k = 0; k < g.bpr; ++k, ++row) {
@@ -153,16 +140,15 @@ int drawchar(int code, int x, int y, font f)
 void drawtext(int x, int y, const char* str, font f)
 {
     textpenx = static_cast<int16_t>(x);
-    if (!str)
-        return;
+    if (!str) return;
     for (const char* p = str; *p; ++p)
-        textpenx = static_cast<int16_t>(textpenx + drawchar(static_cast<uint8_t>(*p), textpenx, y, f));
+        textpenx =
+            static_cast<int16_t>(textpenx + drawchar(static_cast<uint8_t>(*p), textpenx, y, f));
 }
 
 int textwidth(const char* str, font f)
 {
-    if (!str)
-        return 0;
+    if (!str) return 0;
     int width = 0;
     for (const char* p = str; *p; ++p)
         width += f ? static_cast<int>(findglyph(static_cast<uint8_t>(*p), f).width) : 8;
@@ -171,15 +157,12 @@ int textwidth(const char* str, font f)
 
 int textheight(const char* str, font f)
 {
-    if (!str)
-        return 0;
-    if (!f)
-        return 8;
+    if (!str) return 0;
+    if (!f) return 8;
     unsigned height = 0;
     for (const char* p = str; *p; ++p) {
         glyphview g = findglyph(static_cast<uint8_t>(*p), f);
-        if (g.rows && g.height > height)
-            height = g.height;
+        if (g.rows && g.height > height) height = g.height;
     }
     return static_cast<int>(height);
 }
@@ -222,13 +205,13 @@ bool buildfont(const std::vector<fontglyph>& glyphs, std::vector<uint8_t>& file,
             error = "glyph " + std::to_string(code) + ": rows do not match its width and height";
             return false;
         }
-        std::vector<uint8_t> record{static_cast<uint8_t>(g.width), static_cast<uint8_t>(g.width >> 8),
-                                    static_cast<uint8_t>(g.height), static_cast<uint8_t>(g.height >> 8)};
+        std::vector<uint8_t> record{
+            static_cast<uint8_t>(g.width), static_cast<uint8_t>(g.width >> 8),
+            static_cast<uint8_t>(g.height), static_cast<uint8_t>(g.height >> 8)};
         record.insert(record.end(), g.rows.begin(), g.rows.end());
         uint32_t pos = 0;
         for (const auto& [bytes, at] : written)
-            if (bytes == record)
-                pos = at;
+            if (bytes == record) pos = at;
         if (!pos) {
             pos = static_cast<uint32_t>(file.size());
             if (pos + record.size() > fontlimit) {

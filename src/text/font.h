@@ -52,4 +52,5 @@ inline constexpr char fontsignature[15] = "ZUK FONT 1.0";
 // then the glyph records (identical records shared). False, with a message
 // in `error`, when a glyph's rows do not match its size or the file would
 // pass 65,532 bytes.
-bool buildfont(const std::vector<fontglyph>& glyphs, std::vector<uint8_t>& file, std::string& error);
+bool buildfont(const std::vector<fontglyph>& glyphs, std::vector<uint8_t>& file,
+               std::string& error);

@@ -24,7 +24,7 @@ struct decoded {
     bytes frame = bytes(64000, 0xEE);
     bytes palette = bytes(768, 0xEE);
     flichunkresult result;
-    std::size_t end = 0;  // where the source stands afterwards
+    std::size_t end = 0; // where the source stands afterwards
 };
 
 // Decodes the one chunk at the start of `data` (its header included).
@@ -151,18 +151,18 @@ TEST(flidecode, BadDataStaysInsideTheFrame)
     // the part that does fit.
     bytes past;
     add16(past, 195);
-    add16(past, 30);  // lines 195..224: the last 25 are dropped
+    add16(past, 30); // lines 195..224: the last 25 are dropped
     for (int y = 0; y < 30; ++y)
         past = past + bytes{2, 250, uint8_t(256 - 128), 4, 200, 3, 1, 2, 3};
     decoded d = decodeone(rawchunk(flilc, past));
     EXPECT_EQ(d.result.first, 195);
     EXPECT_EQ(d.result.last, 199);
     EXPECT_EQ(d.frame[199 * 320 + 250], 4);
-    EXPECT_EQ(d.frame[199 * 320 + 319], 4);  // the run was cut at the line's end
+    EXPECT_EQ(d.frame[199 * 320 + 319], 4); // the run was cut at the line's end
 
     bytes brun;
     for (int y = 0; y < 200; ++y)
-        brun = brun + bytes{3, 127, 1, 127, 2, 127, 3};  // 381 pixels a line
+        brun = brun + bytes{3, 127, 1, 127, 2, 127, 3}; // 381 pixels a line
     d = decodeone(rawchunk(flibrun, brun));
     EXPECT_EQ(d.frame[319], 3);
     EXPECT_EQ(d.frame[320], 1);

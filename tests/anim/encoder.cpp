@@ -34,7 +34,9 @@ std::vector<picture> animation()
     }
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x)
-            p.pixels[320 * y + x] = uint8_t((y / 8 + x / 16) % 16 + ((x - 160) * (x - 160) + (y - 100) * (y - 100) < 900 ? 100 : 0));
+            p.pixels[320 * y + x] =
+                uint8_t((y / 8 + x / 16) % 16 +
+                        ((x - 160) * (x - 160) + (y - 100) * (y - 100) < 900 ? 100 : 0));
     frames.push_back(p);
     auto box = [](picture& q, int x0, int y0, uint8_t c) {
         for (int y = y0; y < y0 + 20; ++y)
@@ -48,7 +50,7 @@ std::vector<picture> animation()
     box(r, 57, 44, 200);
     for (int i = 10; i <= 20; ++i)
         r.palette[3 * i + 1] = 5;
-    r.palette[3 * 201] = 63;  // an odd-sized colour chunk
+    r.palette[3 * 201] = 63; // an odd-sized colour chunk
     frames.push_back(r);
     picture black;
     black.palette = r.palette;
@@ -118,10 +120,13 @@ TEST(fliencoder, WritesEveryChunkTypeAndTheRingFrame)
     EXPECT_EQ(fliword(&file[10]), 200);
     EXPECT_EQ(fliword(&file[12]), 8);
     EXPECT_EQ(fliword(&file[16]), 6);
-    EXPECT_TRUE(std::all_of(file.begin() + 18, file.begin() + 128, [](uint8_t v) { return v == 0; }));
+    EXPECT_TRUE(
+        std::all_of(file.begin() + 18, file.begin() + 128, [](uint8_t v) { return v == 0; }));
     std::vector<std::vector<unsigned>> expected = {
-        {flicolor, flibrun}, {flilc},  {flicolor, flilc}, {fliblack}, {flicopy}, {flibrun}, {}, {flilc},
-        {flicolor, flilc},  // the ring frame: back to the first palette and picture
+        {flicolor, flibrun}, {flilc}, {flicolor, flilc}, {fliblack},        {flicopy},
+        {flibrun},           {},      {flilc},           {flicolor, flilc}, // the ring frame: back
+                                                                            // to the first palette
+                                                                            // and picture
     };
     EXPECT_EQ(chunktypes(file), expected);
 }
@@ -132,7 +137,9 @@ TEST(fliencoder, PlayerAndToolDecodeWhatWasEncoded)
     auto frames = animation();
     std::string path = scratch.write("anim.fli", encode(frames));
     // zuktool's decoder: every frame and palette.
-    ASSERT_EQ(run(std::string(ZUK_BIN_DIR) + "/zuktool fli decode " + path + " " + scratch.file("raw") + " --raw"), 0);
+    ASSERT_EQ(run(std::string(ZUK_BIN_DIR) + "/zuktool fli decode " + path + " " +
+                  scratch.file("raw") + " --raw"),
+              0);
     for (std::size_t i = 0; i < frames.size(); ++i) {
         char name[40];
         std::snprintf(name, sizeof name, "raw/frame_%04zu.", i + 1);
@@ -165,7 +172,10 @@ TEST(fliencoder, FfmpegDecodesTheSameFrames)
     std::string out = scratch.file("out.raw"), log;
     // pal8 raw video: each frame's 64,000 indices, then 256 palette entries
     // of 4 bytes (blue, green, red, alpha).
-    ASSERT_EQ(run("ffmpeg -v error -i " + path + " -f rawvideo -pix_fmt pal8 -fps_mode passthrough " + out, &log), 0)
+    ASSERT_EQ(run("ffmpeg -v error -i " + path +
+                      " -f rawvideo -pix_fmt pal8 -fps_mode passthrough " + out,
+                  &log),
+              0)
         << log;
     bytes raw = scratch.read("out.raw");
     constexpr std::size_t framebytes = 64000 + 1024;
@@ -193,7 +203,9 @@ TEST(fliencoder, ToolEncodesPngFramesAndRefusesBadOnes)
     std::string error, list;
     for (int i = 0; i < 3; ++i) {
         std::string png = scratch.file("f" + std::to_string(i) + ".png");
-        ASSERT_TRUE(writepngindexed(png, 320, 200, frames[i].pixels.data(), frames[i].palette.data(), error)) << error;
+        ASSERT_TRUE(writepngindexed(png, 320, 200, frames[i].pixels.data(),
+                                    frames[i].palette.data(), error))
+            << error;
         list += " " + png;
     }
     std::string tool = std::string(ZUK_BIN_DIR) + "/zuktool fli ";
@@ -209,7 +221,8 @@ TEST(fliencoder, ToolEncodesPngFramesAndRefusesBadOnes)
     // A frame of the wrong size, a file that is not there, a file that is
     // not an FLI: a message, exit code 1 and no output.
     std::string small = scratch.file("small.png");
-    ASSERT_TRUE(writepngindexed(small, 10, 10, frames[0].pixels.data(), frames[0].palette.data(), error));
+    ASSERT_TRUE(
+        writepngindexed(small, 10, 10, frames[0].pixels.data(), frames[0].palette.data(), error));
     std::string output;
     EXPECT_EQ(run(tool + "encode " + scratch.file("b.fli") + list + " " + small, &output), 1);
     EXPECT_NE(output.find("320x200"), std::string::npos) << output;
@@ -218,7 +231,7 @@ TEST(fliencoder, ToolEncodesPngFramesAndRefusesBadOnes)
     EXPECT_EQ(run(tool + "decode " + small + " " + scratch.file("none"), &output), 1);
     EXPECT_NE(output.find("Invalid FLI file."), std::string::npos) << output;
     EXPECT_FALSE(std::filesystem::exists(scratch.file("none")));
-    EXPECT_EQ(run(tool + "encode " + fli), 2);  // no frames
+    EXPECT_EQ(run(tool + "encode " + fli), 2); // no frames
 }
 
 } // namespace

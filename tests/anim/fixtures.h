@@ -44,8 +44,7 @@ inline bytes rawchunk(unsigned type, const bytes& body, long size = -1)
 // A chunk with its pad byte counted, as writers make them.
 inline bytes chunk(unsigned type, bytes body)
 {
-    if (body.size() & 1)
-        body.push_back(0);
+    if (body.size() & 1) body.push_back(0);
     return rawchunk(type, body);
 }
 
@@ -62,7 +61,8 @@ inline bytes frame(const std::vector<bytes>& chunks, unsigned magic = 0xF1FA)
     return b + all;
 }
 
-inline bytes flifile(const std::vector<bytes>& frames, int speed = 0, int count = -1, unsigned magic = 0xAF11)
+inline bytes flifile(const std::vector<bytes>& frames, int speed = 0, int count = -1,
+                     unsigned magic = 0xAF11)
 {
     bytes all;
     for (const auto& f : frames)
@@ -83,8 +83,8 @@ inline bytes flifile(const std::vector<bytes>& frames, int speed = 0, int count 
 // A colour chunk body: packets of (skip, count, first level).
 struct colourpacket {
     int skip;
-    int count;      // 0 stands for 256
-    uint8_t level;  // entry k of the packet gets (level + k) & 63 in all three
+    int count;     // 0 stands for 256
+    uint8_t level; // entry k of the packet gets (level + k) & 63 in all three
 };
 inline bytes colourbody(const std::vector<colourpacket>& packets)
 {
@@ -134,7 +134,7 @@ inline bytes brunfill(uint8_t value)
 }
 
 class scratchdir {
-public:
+  public:
     std::string dir;
     scratchdir()
     {

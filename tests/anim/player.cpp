@@ -13,7 +13,7 @@
 namespace {
 
 class player : public testing::Test {
-protected:
+  protected:
     scratchdir scratch;
     block buffer = nullptr;
 
@@ -73,7 +73,8 @@ TEST_F(player, DelayIsWaitedAfterEveryChunk)
 {
     // Three frames of two chunks: six waits of 50 ms, about 21 ticks, plus a
     // tick for each chunk that reaches the screen.
-    std::vector<bytes> frames(3, frame({chunk(flilc, lcfill(0, 1, 1)), chunk(flicolor, colourbody({{0, 1, 1}}))}));
+    std::vector<bytes> frames(
+        3, frame({chunk(flilc, lcfill(0, 1, 1)), chunk(flicolor, colourbody({{0, 1, 1}}))}));
     std::string path = scratch.write("slow.fli", flifile(frames, 5));
     startfli(path.c_str());
     EXPECT_EQ(flidelay, 50);
@@ -95,7 +96,8 @@ TEST_F(player, EscReturnsAtOnceAndTheNextPlayStartsOver)
     EXPECT_LE(drawn, 8);
     EXPECT_EQ(fliframe, drawn);
     // Esc in the middle of a frame: the frame's later chunks are not played.
-    std::vector<bytes> two(30, frame({chunk(flilc, lcfill(150, 1, 1)), chunk(flilc, lcfill(151, 1, 2))}));
+    std::vector<bytes> two(
+        30, frame({chunk(flilc, lcfill(150, 1, 1)), chunk(flilc, lcfill(151, 1, 2))}));
     std::string pairs = scratch.write("pairs.fli", flifile(two));
     std::memset(vgamemory, 0, vgasize);
     std::memset(buffer + 4, 0, vgasize);
@@ -142,7 +144,8 @@ TEST_F(player, PStopsAfterEveryChunkAndStepsOne)
 
 TEST_F(player, LineCompressedChunkTouchesOnlyItsBandInsideTheClipWindow)
 {
-    std::string path = scratch.write("band.fli", flifile({frame({chunk(flilc, lcfill(10, 10, 7))})}));
+    std::string path =
+        scratch.write("band.fli", flifile({frame({chunk(flilc, lcfill(10, 10, 7))})}));
     setclip(26, 5, 295, 132);
     startfli(path.c_str());
     std::memset(vgamemory, 0xEE, vgasize);
@@ -202,7 +205,8 @@ TEST_F(player, FrameOnesColoursAcrossTwoPlays)
 
 TEST_F(player, ColourCountZeroSetsAll256)
 {
-    std::string path = scratch.write("all.fli", flifile({frame({chunk(flicolor, colourbody({{0, 0, 3}}))})}));
+    std::string path =
+        scratch.write("all.fli", flifile({frame({chunk(flicolor, colourbody({{0, 0, 3}}))})}));
     playfli(path.c_str());
     for (int i = 0; i < 256; ++i)
         ASSERT_EQ(dacregisters()[3 * i + 2], (3 + i) & 63) << i;
@@ -214,13 +218,15 @@ TEST_F(player, PadByteAfterAnOddColourChunk)
     // then a byte-run chunk: the pad is skipped and the frame decodes.
     bytes colour = rawchunk(flicolor, colourbody({{9, 1, 30}}) + bytes{0});
     colour[0] = 13;
-    std::string path =
-        scratch.write("pad.fli", flifile({frame({colour, chunk(flibrun, brunfill(4))}), frame({chunk(fliblack, {})})}));
+    std::string path = scratch.write(
+        "pad.fli",
+        flifile({frame({colour, chunk(flibrun, brunfill(4))}), frame({chunk(fliblack, {})})}));
     playfli(path.c_str());
     EXPECT_EQ(dacregisters()[27], 30);
-    EXPECT_EQ(vgamemory[0], 0);  // and the black frame after it
+    EXPECT_EQ(vgamemory[0], 0); // and the black frame after it
     EXPECT_EQ(buffer[4 + 63999], 0);
-    std::string one = scratch.write("pad1.fli", flifile({frame({colour, chunk(flibrun, brunfill(4))})}));
+    std::string one =
+        scratch.write("pad1.fli", flifile({frame({colour, chunk(flibrun, brunfill(4))})}));
     playfli(one.c_str());
     EXPECT_EQ(vgamemory[63999], 4);
 }
@@ -230,12 +236,13 @@ TEST_F(player, UnknownChunksAndBadFramesPlayOn)
     // A chunk of another type is passed over by its size; a chunk larger
     // than the file ends the frame; the frame count says when to stop.
     bytes stamp = chunk(flicopy, bytes(64000, 9));
-    std::string path =
-        scratch.write("odd.fli", flifile({frame({chunk(27, bytes(33, 1)), chunk(flilc, lcfill(3, 1, 6))})}));
+    std::string path = scratch.write(
+        "odd.fli", flifile({frame({chunk(27, bytes(33, 1)), chunk(flilc, lcfill(3, 1, 6))})}));
     playfli(path.c_str());
     EXPECT_EQ(vgamemory[320 * 3], 6);
     EXPECT_EQ(vgamemory[320 * 4], 0);
-    std::string big = scratch.write("big.fli", flifile({frame({rawchunk(flibrun, brunfill(5), 60000)})}));
+    std::string big =
+        scratch.write("big.fli", flifile({frame({rawchunk(flibrun, brunfill(5), 60000)})}));
     playfli(big.c_str());
     EXPECT_EQ(vgamemory[320 * 100], 5);
     // Frame count 0: nothing is played, whatever follows the header.
@@ -282,8 +289,8 @@ TEST_F(player, FatalEnds)
         const char* output;
     } cases[] = {
         {missing, false, "Could not open fli file"}, {missing, true, "Could not open fli file"},
-        {badfile, false, "Invalid FLI file."},        {badfile, true, "Invalid FLI file."},
-        {short_, false, "Invalid FLI file."},         {badframe, false, "Invalid frame header"},
+        {badfile, false, "Invalid FLI file."},       {badfile, true, "Invalid FLI file."},
+        {short_, false, "Invalid FLI file."},        {badframe, false, "Invalid frame header"},
         {truncated, false, "Invalid frame header"},
     };
     for (const auto& c : cases) {

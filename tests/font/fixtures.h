@@ -21,8 +21,7 @@ inline fontglyph glyphof(unsigned width, const std::vector<std::string>& rows)
     g.rows.assign(rows.size() * bpr, 0);
     for (std::size_t j = 0; j < rows.size(); ++j)
         for (std::size_t i = 0; i < rows[j].size(); ++i)
-            if (rows[j][i] == '#')
-                g.rows[j * bpr + i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
+            if (rows[j][i] == '#') g.rows[j * bpr + i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
     return g;
 }
 
@@ -39,7 +38,7 @@ inline std::vector<uint8_t> fontof(const std::vector<std::pair<int, fontglyph>>&
 
 // The screen after vgamode, cleared to `fill`.
 class textscreen : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         vgamode();

@@ -13,7 +13,7 @@ namespace {
 using rows = std::vector<std::string>;
 
 class fontfiles : public textscreen {
-protected:
+  protected:
     std::string dir;
     void SetUp() override
     {
@@ -32,13 +32,18 @@ protected:
     void write(const std::string& name, const std::vector<uint8_t>& data) const
     {
         std::ofstream(file(name), std::ios::binary)
-            .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+            .write(reinterpret_cast<const char*>(data.data()),
+                   static_cast<std::streamsize>(data.size()));
     }
-    void writetext(const std::string& name, const std::string& text) const { std::ofstream(file(name)) << text; }
+    void writetext(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(file(name)) << text;
+    }
     int zuktool(const std::string& args, std::string* output = nullptr) const
     {
         std::string log = file("zuktool.log");
-        int status = std::system((std::string(ZUK_BIN_DIR) + "/zuktool " + args + " >" + log + " 2>&1").c_str());
+        int status = std::system(
+            (std::string(ZUK_BIN_DIR) + "/zuktool " + args + " >" + log + " 2>&1").c_str());
         if (output) {
             std::stringstream text;
             text << std::ifstream(log).rdbuf();
@@ -71,10 +76,11 @@ TEST_F(fontfiles, GlyphSourceToFontToScreen)
     EXPECT_EQ(textheight("B ", f), 2);
     EXPECT_EQ(textheight(" ", f), 0);
     EXPECT_EQ(textwidth("\5", f), 1);
-    EXPECT_EQ(textwidth("C", f), 0);  // not given
+    EXPECT_EQ(textwidth("C", f), 0); // not given
     drawtext(0, 0, "AB", f);
     // "A" paints its 8-column cell; "B", 10 wide, paints 16 columns from x 4.
-    EXPECT_EQ(area(0, 0, 21, 3), (rows{"21121111111111222222-", "12211222222211222222-", "12222222-------------"}));
+    EXPECT_EQ(area(0, 0, 21, 3),
+              (rows{"21121111111111222222-", "12211222222211222222-", "12222222-------------"}));
     farfree(f);
 }
 
@@ -97,7 +103,8 @@ TEST_F(fontfiles, GlyphSourceErrorsLeaveNoFile)
     for (const auto& c : cases) {
         writetext("bad.txt", c.source);
         std::string output;
-        EXPECT_EQ(zuktool("fnt from-text " + file("bad.txt") + " " + file("bad.fnt"), &output), 1) << c.source;
+        EXPECT_EQ(zuktool("fnt from-text " + file("bad.txt") + " " + file("bad.fnt"), &output), 1)
+            << c.source;
         EXPECT_NE(output.find(c.message), std::string::npos) << output;
         EXPECT_FALSE(std::filesystem::exists(file("bad.fnt"))) << c.source;
     }
@@ -171,8 +178,8 @@ TEST_F(fontfiles, OutOfMemory)
         loadfont(path.c_str());
     });
     EXPECT_EQ(end.exitcode, 1);
-    EXPECT_EQ(end.output, "Out of memory while allocating for a font!\nMemory required: " + std::to_string(size) +
-                              "\nMemory left: 100\n");
+    EXPECT_EQ(end.output, "Out of memory while allocating for a font!\nMemory required: " +
+                              std::to_string(size) + "\nMemory left: 100\n");
 }
 
 TEST_F(fontfiles, BrokenFontFilesDrawNothingOutsideThemselves)

@@ -13,7 +13,8 @@ TEST_F(textscreen, BuiltInSetPaintsItsShapesAndAdvancesEight)
         const uint8_t* shape = builtin8x8[c ? 64 : 65];
         for (int r = 0; r < 8; ++r)
             for (int i = 0; i < 8; ++i)
-                EXPECT_EQ(at(10 + 8 * c + i, 20 + r), shape[r] & (0x80 >> i) ? 1 : 2) << c << r << i;
+                EXPECT_EQ(at(10 + 8 * c + i, 20 + r), shape[r] & (0x80 >> i) ? 1 : 2)
+                    << c << r << i;
     }
     EXPECT_EQ(area(9, 19, 18, 1), rows{"------------------"});
     EXPECT_EQ(textwidth("A@", nullptr), 16);
@@ -83,7 +84,8 @@ TEST_F(textscreen, ZeroWidthGlyphsStillPaintTheirBackground)
         settextpaint(mode);
         drawtext(4, 4, "zz", f.data());
         EXPECT_EQ(textpenx, 4);
-        rows expected = mode == 0 ? rows{"----------", "----------"} : rows{"-22222222-", "-22222222-"};
+        rows expected =
+            mode == 0 ? rows{"----------", "----------"} : rows{"-22222222-", "-22222222-"};
         EXPECT_EQ(area(3, 4, 10, 2), expected) << mode;
     }
 }
@@ -121,8 +123,12 @@ TEST_F(textscreen, Measures)
         font face;
         int width, height;
     } cases[] = {
-        {nullptr, nullptr, 0, 0}, {"", nullptr, 0, 8},     {"abc", nullptr, 24, 8},
-        {nullptr, f.data(), 0, 0}, {"", f.data(), 0, 0}, {"ab", f.data(), 75, 3},
+        {nullptr, nullptr, 0, 0},
+        {"", nullptr, 0, 8},
+        {"abc", nullptr, 24, 8},
+        {nullptr, f.data(), 0, 0},
+        {"", f.data(), 0, 0},
+        {"ab", f.data(), 75, 3},
         // A code the font does not give measures 0 by 0.
         {"c", f.data(), 0, 0},
     };
@@ -140,7 +146,8 @@ TEST_F(textscreen, Measures)
 TEST_F(textscreen, CodesAbove127)
 {
     auto f = fontof({{'a', glyphof(5, {"#####"})}});
-    const char high[] = {'a', static_cast<char>(200), static_cast<char>(128), static_cast<char>(255), 'a', 0};
+    const char high[] = {
+        'a', static_cast<char>(200), static_cast<char>(128), static_cast<char>(255), 'a', 0};
     // With a font they have no glyph: nothing drawn, no advance.
     drawtext(0, 0, high, f.data());
     EXPECT_EQ(textpenx, 10);
