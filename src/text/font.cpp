@@ -123,8 +123,10 @@ int drawchar(int code, int x, int y, font f)
     if (!g.rows) return 0;
     int cellright = x + 8 * static_cast<int>(g.bpr) - 1;
     int cellbottom = y + static_cast<int>(g.height) - 1;
-    bool inside =
-        x >= clipleft && cellright <= clipright && y >= cliptop && cellbottom <= clipbottom;
+    // The clip window lies on the page when set through setclip; the page's
+    // own bounds are tested too, so fastplot never leaves the page.
+    bool inside = x >= clipleft && x >= 0 && cellright <= clipright && cellright < 320 &&
+                  y >= cliptop && y >= 0 && cellbottom <= clipbottom && cellbottom < 200;
     const uint8_t* row = g.rows;
     for (unsigned j = 0; j < g.height; ++j) {
         for (unsigned k = 0; k < g.bpr; ++k, ++row) {
