@@ -161,6 +161,11 @@ TEST_F(fontfiles, LoadingThroughTheLibrary)
     processend end = runtoend([] { loadfont("other.fnt"); });
     EXPECT_EQ(end.exitcode, 1);
     EXPECT_EQ(end.output, "File not found in library: OTHER.FNT");
+    // A library cut short inside the font's data: the short read.
+    std::filesystem::resize_file(lib, std::filesystem::file_size(lib) - 3);
+    end = runtoend([] { loadfont("little.fnt"); });
+    EXPECT_EQ(end.exitcode, 1);
+    EXPECT_EQ(end.output, "Read Failed.\n");
     setpassword("wrongpassword");
     end = runtoend([] { loadfont("little.fnt"); });
     EXPECT_EQ(end.exitcode, 1);
