@@ -32,15 +32,17 @@ cat > "$work/menus.txt" <<SCRIPT
 @640 shot $here/about.png
 @660 press space
 @700 press f10
+@705 press down
 @710 press enter
 SCRIPT
 "$bin/zuk" --headless --no-audio --no-mouse --seed 1 --data "$bin" --input "$work/menus.txt"
 
-# The route starts its play at tick 551; shots a third, half and most of the way.
+# The route's play runs from tick 551 to about 1820: three moments of it.
 {
     cat "$root/tests/assets/winning.txt"
-    for t in 1400 2200 3100; do echo "@$t shot $here/play-$t.png"; done
+    echo "@760 shot $here/play1.png"
+    echo "@1190 shot $here/play2.png"
+    echo "@1640 shot $here/play3.png"
 } > "$work/play.txt"
 "$bin/zuk" --headless --no-audio --no-mouse --seed 1 --data "$bin" --input "$work/play.txt"
-for t in 1400 2200 3100; do mv "$here/play-$t.png" "$here/play$((t / 1000)).png"; done 2>/dev/null || true
 ls "$here"/*.png
