@@ -51,7 +51,7 @@ std::vector<bytes> damaged(const bytes& good,
     return out;
 }
 
-class corrupt : public resourcetest {
+class resourcedamage : public resourcetest {
   protected:
     void SetUp() override
     {
@@ -68,7 +68,7 @@ class corrupt : public resourcetest {
     }
 };
 
-TEST_F(corrupt, SpriteFiles)
+TEST_F(resourcedamage, SpriteFiles)
 {
     bytes good = spritefilebytes({{1, 5, 3, 1}, {0}, {1, 2, 7, 9}});
     const std::size_t count = spritecountoffset, first = count + 2;
@@ -94,7 +94,7 @@ TEST_F(corrupt, SpriteFiles)
     }
 }
 
-TEST_F(corrupt, Pictures)
+TEST_F(resourcedamage, Pictures)
 {
     bytes blk = {6, 0, 4, 0};
     for (int i = 0; i < 24; i++)
@@ -121,7 +121,7 @@ TEST_F(corrupt, Pictures)
     }
 }
 
-TEST_F(corrupt, Maps)
+TEST_F(resourcedamage, Maps)
 {
     bytes good = {4, 3};
     for (int i = 0; i < 12; i++)
@@ -144,7 +144,7 @@ TEST_F(corrupt, Maps)
     }
 }
 
-TEST_F(corrupt, Libraries)
+TEST_F(resourcedamage, Libraries)
 {
     writebytes(file("scene.spr"), {1, 2, 3, 4});
     writebytes(file("krizel.map"), {2, 1, 5, 6});

@@ -8,7 +8,7 @@
 
 namespace {
 
-class library : public resourcetest {
+class resourcelibrary : public resourcetest {
   protected:
     // Three small members and a library holding them.
     std::string make(const std::string& password = "secretpassword", const std::string& extra = "")
@@ -25,7 +25,7 @@ class library : public resourcetest {
     }
 };
 
-TEST(LibRandom, FollowsTheSignedGenerator)
+TEST(resourcerandom, FollowsTheSignedGenerator)
 {
     if (ZUK_LIBRANDOM_MULTIPLIER != 9821 || ZUK_LIBRANDOM_INCREMENT != 13849 ||
         ZUK_LIBRANDOM_MODULUS != 32749 || ZUK_LIBRANDOM_SCALE != 256.0f)
@@ -47,7 +47,7 @@ TEST(LibRandom, FollowsTheSignedGenerator)
     }
 }
 
-TEST_F(library, FindsNamesInAnyCaseAgainAndAgain)
+TEST_F(resourcelibrary, FindsNamesInAnyCaseAgainAndAgain)
 {
     std::string lib = make();
     name(lib, "SecretPassword");
@@ -71,7 +71,7 @@ TEST_F(library, FindsNamesInAnyCaseAgainAndAgain)
     farfree(voc);
 }
 
-TEST_F(library, PasswordTest)
+TEST_F(resourcelibrary, PasswordTest)
 {
     std::string lib = make();
     struct {
@@ -104,7 +104,7 @@ TEST_F(library, PasswordTest)
     }
 }
 
-TEST_F(library, FifteenCharacterPasswordAndAScrambledZeroByte)
+TEST_F(resourcelibrary, FifteenCharacterPasswordAndAScrambledZeroByte)
 {
     // With seed 1 the first output is 185, so a password starting with
     // 'G' (71) is stored with a zero byte first.
@@ -119,7 +119,7 @@ TEST_F(library, FifteenCharacterPasswordAndAScrambledZeroByte)
     EXPECT_EQ(runtoend([] { lib2buf("a.bin"); }).output, "Incorrect password");
 }
 
-TEST_F(library, FatalEnds)
+TEST_F(resourcelibrary, FatalEnds)
 {
     std::string lib = make();
     writebytes(file("header.zuk"), bytes(libheadersize, 7));
@@ -154,7 +154,7 @@ TEST_F(library, FatalEnds)
     }
 }
 
-TEST_F(library, EntriesWithBadNameLengthsArePassedOver)
+TEST_F(resourcelibrary, EntriesWithBadNameLengthsArePassedOver)
 {
     std::string lib = make();
     bytes data = readbytes(lib);
@@ -172,7 +172,7 @@ TEST_F(library, EntriesWithBadNameLengthsArePassedOver)
     }
 }
 
-TEST_F(library, Lib2bufSizes)
+TEST_F(resourcelibrary, Lib2bufSizes)
 {
     writebytes(file("empty.voc"), {});
     writebytes(file("limit.voc"), bytes(65532, 1));
@@ -215,7 +215,7 @@ TEST_F(library, Lib2bufSizes)
     EXPECT_EQ(end.output, "Read Failed (lib2buf).\n");
 }
 
-TEST_F(library, WithoutALibrary)
+TEST_F(resourcelibrary, WithoutALibrary)
 {
     // lib2buf never tries the disk; openresource reads disk files.
     writebytes(file("scene.spr"), {5, 6, 7, 8});
@@ -228,7 +228,7 @@ TEST_F(library, WithoutALibrary)
     EXPECT_EQ(openresource(file("absent.spr").c_str()), nullptr);
 }
 
-TEST_F(library, NamingAnotherLibraryAndFreeingTheName)
+TEST_F(resourcelibrary, NamingAnotherLibrary)
 {
     std::string first = make("one");
     std::string second = file("second.zuk");

@@ -9,7 +9,7 @@
 
 namespace {
 
-class loaders : public resourcetest {
+class resourceloaders : public resourcetest {
   protected:
     uint8_t pal[768] = {};
     spriteset set = {};
@@ -35,7 +35,7 @@ class loaders : public resourcetest {
 
 // ---------------------------------------------------------------- sprite sets
 
-TEST_F(loaders, SpritesLoadWithTheirPalette)
+TEST_F(resourceloaders, SpritesLoadWithTheirPalette)
 {
     std::string path = disk("scene.spr", spritefilebytes({{1, 3, 2, 10}, {0}, {2}, {1, 1, 1, 50}}));
     block keep = newblock(0, 0, 0, 0);
@@ -58,7 +58,7 @@ TEST_F(loaders, SpritesLoadWithTheirPalette)
     EXPECT_EQ(0, std::memcmp(dacregisters(), pal, 768));
 }
 
-TEST_F(loaders, SpriteTagAndPalette)
+TEST_F(resourceloaders, SpriteTagAndPalette)
 {
     bytes palette(768, 5);
     palette[0] = 70;
@@ -86,7 +86,7 @@ TEST_F(loaders, SpriteTagAndPalette)
     EXPECT_EQ(buffer[0], 9);
 }
 
-TEST_F(loaders, SecondSetLeavesItsPalette)
+TEST_F(resourceloaders, SecondSetLeavesItsPalette)
 {
     bytes green(768, 0), blue(768, 0);
     for (int i = 0; i < 256; i++) {
@@ -107,7 +107,7 @@ TEST_F(loaders, SecondSetLeavesItsPalette)
     freesprites(other);
 }
 
-TEST_F(loaders, FreeSpritesClearsOneToOneNinetyNine)
+TEST_F(resourceloaders, FreeSpritesClearsOneToOneNinetyNine)
 {
     std::vector<spriterecord> records(200, spriterecord{1, 2, 2});
     loadsprites(pal, disk("full.spr", spritefilebytes(records)).c_str(), set);
@@ -125,7 +125,7 @@ TEST_F(loaders, FreeSpritesClearsOneToOneNinetyNine)
     set[0] = nullptr;
 }
 
-TEST_F(loaders, SpritesThatDoNotFit)
+TEST_F(resourceloaders, SpritesThatDoNotFit)
 {
     // A count above 200 reads 200 records and no more; a sprite larger than
     // the screen keeps its top-left 320 x 200 and the next record is read
@@ -167,7 +167,7 @@ TEST_F(loaders, SpritesThatDoNotFit)
 
 // ---------------------------------------------------------------- block files and packed pictures
 
-TEST_F(loaders, PackedPictureRecords)
+TEST_F(resourceloaders, PackedPictureRecords)
 {
     // Runs, a literal stretch, a skipped (0, 0), and bytes after the end
     // record that are never reached.
@@ -195,7 +195,7 @@ TEST_F(loaders, PackedPictureRecords)
     freeblock(b);
 }
 
-TEST_F(loaders, BlockFiles)
+TEST_F(resourceloaders, BlockFiles)
 {
     bytes screen = {64, 1, 200, 0};
     for (int i = 0; i < 64000; i++)
@@ -227,7 +227,7 @@ TEST_F(loaders, BlockFiles)
     EXPECT_EQ(loadpak(file("absent.pak").c_str()), nullptr);
 }
 
-TEST_F(loaders, PictureLimits)
+TEST_F(resourceloaders, PictureLimits)
 {
     // 65,532 bytes in all is the largest picture; one more byte gives null.
     struct {
@@ -257,7 +257,7 @@ TEST_F(loaders, PictureLimits)
 
 // ---------------------------------------------------------------- maps
 
-TEST_F(loaders, MapCells)
+TEST_F(resourceloaders, MapCells)
 {
     std::string path = disk("krizel.map", {3, 2, 1, 2, 3, 4, 5, 6, 99});
     uint8_t* map = loadmap(path.c_str());
@@ -278,7 +278,7 @@ TEST_F(loaders, MapCells)
     EXPECT_EQ(mapheight, 2);
 }
 
-TEST_F(loaders, MapFatalEnds)
+TEST_F(resourceloaders, MapFatalEnds)
 {
     // An exit routine shows the screen mode and the map sizes as the
     // program ends: the short read leaves the graphics mode on, and the
@@ -312,7 +312,7 @@ TEST_F(loaders, MapFatalEnds)
 
 // ---------------------------------------------------------------- through the library
 
-TEST_F(loaders, EveryLoaderReadsThroughTheLibrary)
+TEST_F(resourceloaders, EveryLoaderReadsThroughTheLibrary)
 {
     disk("scene.spr", spritefilebytes({{1, 2, 2, 30}}));
     disk("krizel.map", {2, 1, 8, 9});

@@ -11,7 +11,7 @@
 
 namespace {
 
-class tools : public resourcetest {
+class resourcetools : public resourcetest {
   protected:
     uint8_t pal[768] = {};
     spriteset set = {};
@@ -91,7 +91,7 @@ bytes scene(int w, int h)
 
 // ---------------------------------------------------------------- sprite files
 
-TEST_F(tools, SpritesRoundTrip)
+TEST_F(resourcetools, SpritesRoundTrip)
 {
     bytes a = {1, 2, 3, 4, 5, 6}, b = {9, 9, 8, 8};
     std::string first = png("sprite_001.png", 3, 2, a);
@@ -127,7 +127,7 @@ TEST_F(tools, SpritesRoundTrip)
     EXPECT_EQ(readbytes(again), readbytes(spr));
 }
 
-TEST_F(tools, SpriteInputsRefused)
+TEST_F(resourcetools, SpriteInputsRefused)
 {
     bytes px = {1, 2, 3, 4};
     uint8_t other[768];
@@ -175,7 +175,7 @@ void checkrecords(const bytes& pak)
     ADD_FAILURE() << "no end record";
 }
 
-TEST_F(tools, PackedPictureEncoder)
+TEST_F(resourcetools, PackedPictureEncoder)
 {
     // The packed picture of 7 7 7 1 / 2 3 9 9, as it is written.
     std::string small = png("small.png", 4, 2, {7, 7, 7, 1, 2, 3, 9, 9});
@@ -216,7 +216,7 @@ TEST_F(tools, PackedPictureEncoder)
     freeblock(raw);
 }
 
-TEST_F(tools, PicturesToPng)
+TEST_F(resourcetools, PicturesToPng)
 {
     bytes art = scene(40, 30);
     std::string a = png("art.png", 40, 30, art);
@@ -255,7 +255,7 @@ TEST_F(tools, PicturesToPng)
 
 // ---------------------------------------------------------------- maps
 
-TEST_F(tools, MapText)
+TEST_F(resourcetools, MapText)
 {
     {
         std::ofstream text(file("level.txt"));
@@ -304,7 +304,7 @@ TEST_F(tools, MapText)
 
 // ---------------------------------------------------------------- the library commands
 
-TEST_F(tools, LibraryCommands)
+TEST_F(resourcetools, LibraryCommands)
 {
     writebytes(file("little.fnt"), {1, 2, 3});
     writebytes(file("Wicked.CMF"), bytes(500, 4));
@@ -357,7 +357,7 @@ TEST_F(tools, LibraryCommands)
     EXPECT_NE(output.find("warning"), std::string::npos);
 }
 
-TEST_F(tools, EveryCommandHasHelp)
+TEST_F(resourcetools, EveryCommandHasHelp)
 {
     struct {
         const char* command;
