@@ -234,6 +234,12 @@ void post(event e)
     // Events keep their order: one stamped before a later one never
     // overtakes it, even when the callback's anchor has moved.
     if (!events.empty()) e.at = std::max(e.at, events.back().at);
+    // A device that has stopped pulling leaves events waiting: past a
+    // second's worth of frames the oldest take effect at once.
+    while (events.size() >= 256) {
+        apply(events.front());
+        events.pop_front();
+    }
     events.push_back(std::move(e));
 }
 
