@@ -1,5 +1,6 @@
 // The encoder: what it writes, and that this player, zuktool's decoder and
 // ffmpeg all read the same frames back from it.
+#include <cstdlib>
 #include <cstring>
 #include <set>
 
@@ -232,6 +233,40 @@ TEST(fliencoder, ToolEncodesPngFramesAndRefusesBadOnes)
     EXPECT_NE(output.find("Invalid FLI file."), std::string::npos) << output;
     EXPECT_FALSE(std::filesystem::exists(scratch.file("none")));
     EXPECT_EQ(run(tool + "encode " + fli), 2); // no frames
+}
+
+TEST(fliencoder, CorruptedFilesDecodeInsideTheirBuffers)
+{
+    // Random bytes changed in an encoded animation, and cuts: the decoders
+    // must stay inside the file, the frame and the palette (AddressSanitizer
+    // watches), whatever the chunk sizes, counts and runs now say.
+    bytes good = encode(animation());
+    const fliallocator alloc{[](uint32_t n) -> void* { return std::malloc(n); }, std::free};
+    uint32_t seed = 99;
+    auto next = [&] {
+        seed = seed * 1103515245 + 12345;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 300; ++round) {
+        bytes file = good;
+        for (int k = 0; k < 1 + round % 20; ++k)
+            file[128 + next() % (file.size() - 128)] = uint8_t(next());
+        if (round % 3 == 0) file.resize(128 + next() % (file.size() - 128));
+        flimemorysource in(file.data(), file.size());
+        in.skip(128);
+        bytes pixels(fliframesize), palette(768);
+        for (int f = 0; f < 9; ++f) {
+            uint8_t header[16];
+            if (in.read(header, 16) != 16) break;
+            for (unsigned c = 0; c < fliword(header + 6) && c < 64; ++c) {
+                uint8_t ch[6];
+                if (in.read(ch, 6) != 6) break;
+                flidecodechunk(in, flidword(ch), fliword(ch + 4), pixels.data(), palette.data(),
+                               alloc);
+            }
+        }
+        EXPECT_LE(in.pos, file.size());
+    }
 }
 
 } // namespace
