@@ -25,6 +25,8 @@ void soundeffect(int code);
 
 // One play of the level.
 void playgame();
+// "Scroll Speed:", "Enemy Shots:", "Shot Rate:", "Death Rate:".
+extern const char* optionlabels[4];
 // Edits one option in the strip at the bottom of the screen.
 void editoption(int index, int defaultvalue, int high, int low);
 

@@ -8,7 +8,7 @@
 #include "platform/machine.h"
 #include "text/font.h"
 
-extern const char* optionlabels[4];
+#include "game/game.h"
 
 namespace {
 
