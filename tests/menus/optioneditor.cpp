@@ -8,7 +8,6 @@
 #include "platform/machine.h"
 #include "text/font.h"
 
-#include "game/game.h"
 
 namespace {
 
