@@ -26,7 +26,49 @@ int16_t mulaw(uint8_t v)
     return static_cast<int16_t>((v & 0x80) ? 0x84 - t : t - 0x84);
 }
 
-enum codec { pcm8, pcm16, alawcodec, mulawcodec, unsupported };
+enum codec { pcm8, pcm16, alawcodec, mulawcodec, adpcm4, adpcm3, adpcm2, unsupported };
+
+// Creative's ADPCM: each code moves an 8-bit reference sample by a step
+// from the table, chosen by the code and the current scale, and adjusts the
+// scale. The first byte of a sound block is the starting reference; a
+// continuation block goes on from where the block before it ended.
+struct adpcmtables {
+    int bits;  // per code
+    std::vector<int> step;
+    std::vector<int> adjust;
+};
+
+const adpcmtables& adpcmfor(codec c)
+{
+    static const adpcmtables four{4,
+                                  {0, 1,  2,  3,  4,  5,  6,  7,  0, -1,  -2,  -3,  -4,  -5,  -6,  -7,
+                                   1, 3,  5,  7,  9,  11, 13, 15, -1, -3,  -5,  -7,  -9,  -11, -13, -15,
+                                   2, 6,  10, 14, 18, 22, 26, 30, -2, -6,  -10, -14, -18, -22, -26, -30,
+                                   4, 12, 20, 28, 36, 44, 52, 60, -4, -12, -20, -28, -36, -44, -52, -60},
+                                  {0,   0, 0, 0, 0, 16, 16, 16, 0,   0, 0, 0, 0, 16, 16, 16, 240, 0, 0, 0, 0, 16,
+                                   16,  16, 240, 0, 0, 0, 0, 16, 16, 16, 240, 0, 0, 0, 0, 16, 16, 16, 240, 0,
+                                   0,   0, 0, 16, 16, 16, 240, 0, 0, 0, 0, 0, 0, 0, 240, 0, 0, 0, 0, 0, 0, 0}};
+    static const adpcmtables three{3,
+                                   {0, 1,  2,  3,  0,  -1, -2,  -3,  1, 3,  5,  7,  -1, -3,  -5,  -7,  2,  6,  10, 14,
+                                    -2, -6, -10, -14, 4, 12, 20, 28, -4, -12, -20, -28, 5, 15, 25, 35, -5, -15, -25, -35},
+                                   {0, 0, 0, 8, 0, 0, 0, 8, 248, 0, 0, 8, 248, 0, 0, 8, 248, 0, 0, 8,
+                                    248, 0, 0, 8, 248, 0, 0, 8, 248, 0, 0, 8, 248, 0, 0, 0, 248, 0, 0, 0}};
+    static const adpcmtables two{2,
+                                 {0, 1, 0, -1, 1, 3, -1, -3, 2, 6, -2, -6, 4, 12, -4, -12, 8, 24, -8, -24, 16, 48, -16, -48},
+                                 {0, 4, 0, 4, 252, 4, 252, 4, 252, 4, 252, 4, 252, 4, 252, 4, 252, 4, 252, 4, 252, 0, 252, 0}};
+    return c == adpcm4 ? four : c == adpcm3 ? three : two;
+}
+
+codec adpcmpacking(int packing)
+{
+    switch (packing) {
+    case 0: return pcm8;
+    case 1: return adpcm4;
+    case 2: return adpcm3;
+    case 3: return adpcm2;
+    default: return unsupported;
+    }
+}
 
 struct format {
     uint32_t rate = 0;
@@ -36,6 +78,10 @@ struct format {
 
 struct decoder {
     vocsound out;
+    // ADPCM state, carried on through continuation blocks.
+    bool adpcmstarted = false;
+    int reference = 0;
+    int scale = 0;
     size_t total = 0;
     size_t maxsamples;
 
@@ -49,9 +95,58 @@ struct decoder {
 
     bool full() const { return total >= maxsamples; }
 
+    void adpcmcode(vocsegment& s, const adpcmtables& t, int code)
+    {
+        int i = std::clamp(code + scale, 0, int(t.step.size()) - 1);
+        // Kept at 16 bits, so the top is 32,767 rather than 127 * 256 (as
+        // sox has it; the difference is below one 8-bit step).
+        reference = std::clamp(reference + t.step[size_t(i)] * 256, -32768, 32767);
+        scale = (scale + t.adjust[size_t(i)]) & 0xFF;
+        s.samples.push_back(static_cast<int16_t>(reference));
+    }
+
+    void addadpcm(const format& f, const uint8_t* p, size_t n)
+    {
+        vocsegment& s = segmentfor(f.rate, 1);
+        const adpcmtables& t = adpcmfor(f.kind);
+        size_t start = s.samples.size();
+        size_t i = 0;
+        if (!adpcmstarted && n > 0) {
+            reference = (p[0] - 128) * 256;
+            scale = 0;
+            adpcmstarted = true;
+            s.samples.push_back(static_cast<int16_t>(reference));
+            i = 1;
+        }
+        for (; i < n && s.samples.size() - start < maxsamples - total; i++) {
+            uint8_t b = p[i];
+            switch (t.bits) {
+            case 4:
+                adpcmcode(s, t, b >> 4);
+                adpcmcode(s, t, b & 0x0F);
+                break;
+            case 3:  // three codes a byte, the last one a bit short
+                adpcmcode(s, t, b >> 5);
+                adpcmcode(s, t, (b >> 2) & 7);
+                adpcmcode(s, t, (b & 3) << 1);
+                break;
+            default:
+                for (int shift = 6; shift >= 0; shift -= 2) adpcmcode(s, t, (b >> shift) & 3);
+                break;
+            }
+        }
+        size_t added = std::min(s.samples.size() - start, maxsamples - total);
+        s.samples.resize(start + added);
+        total += added;
+    }
+
     void addsound(const format& f, const uint8_t* p, size_t n)
     {
         if (f.kind == unsupported || f.rate == 0) return;
+        if (f.kind == adpcm4 || f.kind == adpcm3 || f.kind == adpcm2) {
+            addadpcm(f, p, n);
+            return;
+        }
         vocsegment& s = segmentfor(f.rate, f.channels);
         size_t count = f.kind == pcm16 ? n / 2 : n;
         count -= count % f.channels;  // a stray half frame at the end is dropped
@@ -62,7 +157,7 @@ struct decoder {
             case pcm16: s.samples.push_back(static_cast<int16_t>(get16(p + 2 * i))); break;
             case alawcodec: s.samples.push_back(alaw(p[i])); break;
             case mulawcodec: s.samples.push_back(mulaw(p[i])); break;
-            case unsupported: break;
+            default: break;
             }
         }
         total += count;
@@ -114,8 +209,9 @@ vocsound vocdecode(const uint8_t* blocks, size_t size, size_t maxsamples)
             if (len >= 2) {
                 format f;
                 f.rate = tcrate(p[0]);
-                f.kind = p[1] == 0 ? pcm8 : unsupported;
+                f.kind = adpcmpacking(p[1]);
                 if (extended) f = extformat;
+                d.adpcmstarted = false;
                 extended = false;
                 last = f;
                 d.addsound(f, p + 2, len - 2);
@@ -166,7 +262,8 @@ vocsound vocdecode(const uint8_t* blocks, size_t size, size_t maxsamples)
                 int channels = p[3] ? 2 : 1;
                 extformat.channels = channels;
                 extformat.rate = 256000000u / (65536 - tc) / channels;
-                extformat.kind = p[2] == 0 ? pcm8 : unsupported;
+                extformat.kind = adpcmpacking(p[2]);
+                if (channels == 2 && extformat.kind != pcm8) extformat.kind = unsupported;
                 extended = true;
             }
             break;
@@ -179,12 +276,17 @@ vocsound vocdecode(const uint8_t* blocks, size_t size, size_t maxsamples)
                 switch (get16(p + 6)) {
                 case 0: f.kind = bits == 8 ? pcm8 : unsupported; break;
                 case 4: f.kind = bits == 16 ? pcm16 : unsupported; break;
+                case 1: f.kind = adpcm4; break;
+                case 2: f.kind = adpcm3; break;
+                case 3: f.kind = adpcm2; break;
                 case 6: f.kind = alawcodec; break;
                 case 7: f.kind = mulawcodec; break;
                 default: f.kind = unsupported; break;
                 }
                 if (f.channels < 1 || f.channels > 2 || f.rate == 0 || f.rate > 1000000) f.kind = unsupported;
+                if (f.channels != 1 && f.kind != pcm8 && f.kind != pcm16) f.kind = unsupported;
                 last = f;
+                d.adpcmstarted = false;
                 d.addsound(f, p + 12, len - 12);
             }
             break;

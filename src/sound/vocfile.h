@@ -24,13 +24,15 @@ struct vocsound {
 
 // Decodes the data blocks that start at `blocks` (the byte after the file
 // header) and lie within `size` bytes. Block types: 0 end; 1 sound data
-// (8-bit unsigned PCM at the time constant's rate; the ADPCM packings are
-// skipped); 2 continuation in the format before it; 3 silence; 4 marker and
-// 5 text, skipped; 6 repeat start (count + 1 plays, FFFFh endless) and 7
-// repeat end; 8 extended format for the next type-1 block (rate, stereo);
-// 9 sound data in the new format (8-bit unsigned, 16-bit signed, A-law and
-// mu-law PCM, mono or stereo; ADPCM skipped). Unknown blocks are skipped by
-// their length. Finite loops are written out, up to `maxsamples` in all.
+// (8-bit unsigned PCM or Creative's 4-, 2.6- and 2-bit ADPCM at the time
+// constant's rate); 2 continuation in the format before it; 3 silence;
+// 4 marker and 5 text, skipped; 6 repeat start (count + 1 plays, FFFFh
+// endless) and 7 repeat end; 8 extended format for the next type-1 block
+// (rate, stereo); 9 sound data in the new format (8-bit unsigned, 16-bit
+// signed, A-law and mu-law PCM, mono or stereo; the Creative ADPCMs, mono;
+// other codecs skipped). Unknown blocks are skipped by their length. Finite
+// loops are written out, up to `maxsamples` in all. Samples are 16-bit:
+// 8-bit data v becomes (v - 128) * 256.
 vocsound vocdecode(const uint8_t* blocks, size_t size, size_t maxsamples = 16u << 20);
 
 // The 26-byte file header ("Creative Voice File", 1Ah, data offset 26,

@@ -115,7 +115,21 @@ TEST(VocDecode, SyntheticBlocksMatchSox)
          cat({vocblock(9, cat({le32(8000), {8, 1}, le16(7), le32(0), {0x00, 0x7F, 0xFF, 0x80, 0x3C}})), {0}}), 8000,
          1},
     };
-    for (const auto& c : cases) {
+    std::vector<testcase> all(std::begin(cases), std::end(cases));
+    // Creative ADPCM: 4, 2.6 and 2 bits a sample after a reference byte,
+    // continued through a type-2 block; and 4 bits in the new format.
+    uint32_t seed = 7;
+    auto noise = [&](size_t n) {
+        std::vector<uint8_t> v(n);
+        for (auto& b : v) b = uint8_t((seed = seed * 1103515245 + 12345) >> 16);
+        return v;
+    };
+    for (uint8_t pack : {1, 2, 3})
+        all.push_back({"adpcm", cat({vocblock(1, cat({{tc8000, pack}, noise(300)})), vocblock(2, noise(40)), {0}}),
+                       8000, 1});
+    all.push_back({"new-format-adpcm", cat({vocblock(9, cat({le32(11025), {4, 1}, le16(1), le32(0), noise(200)})), {0}}),
+                   11025, 1});
+    for (const auto& c : all) {
         std::vector<uint8_t> file = cat({header(), c.blocks});
         std::string path = writetemp(file, c.name);
         vocsound s = decodefile(file);
@@ -164,8 +178,8 @@ TEST(VocDecode, DamagedDataEndsTheSoundNotTheProgram)
         s = vocdecode(part.data(), cut);
         EXPECT_EQ(flat(s).size(), 4u);
     }
-    // Short headers, ADPCM packings and a repeat end with no start are passed.
-    std::vector<uint8_t> odd = cat({vocblock(1, {tc8000}), vocblock(1, {tc8000, 1, 9, 9}), vocblock(7, {}),
+    // Short headers, an unknown packing and a repeat end with no start are passed.
+    std::vector<uint8_t> odd = cat({vocblock(1, {tc8000}), vocblock(1, {tc8000, 7, 9, 9}), vocblock(7, {}),
                                     vocblock(9, {1, 2}), vocblock(3, {1}), good, {0}});
     s = vocdecode(odd.data(), odd.size());
     EXPECT_FALSE(s.truncated);
