@@ -31,7 +31,11 @@ uint64_t tickstart(uint64_t tick) { return (tick * 1000000 + rate() - 1) / rate(
 
 void advance(uint64_t to)
 {
-    now = to;
+    // A long jump (a key wait, a delay) ends at the tick limit, not beyond.
+    if (tickat(to) > settings().maxticks)
+        to = tickstart(settings().maxticks);
+    if (to > now)
+        now = to;
     uint32_t tick = tickat(now);
     audiosync();
     deliverdue(tick);
