@@ -16,13 +16,14 @@ namespace {
 struct wavdata {
     uint32_t rate = 0;
     int channels = 0;
-    std::vector<float> samples;  // interleaved, -1..1
+    std::vector<float> samples; // interleaved, -1..1
 };
 
 // RIFF WAVE with integer PCM of 8 to 32 bits or 32-bit float.
 bool readwav(const std::vector<uint8_t>& f, wavdata& w, std::string& error)
 {
-    if (f.size() < 12 || std::memcmp(f.data(), "RIFF", 4) != 0 || std::memcmp(f.data() + 8, "WAVE", 4) != 0) {
+    if (f.size() < 12 || std::memcmp(f.data(), "RIFF", 4) != 0 ||
+        std::memcmp(f.data() + 8, "WAVE", 4) != 0) {
         error = "not a WAV file (no RIFF WAVE header)";
         return false;
     }
@@ -45,9 +46,11 @@ bool readwav(const std::vector<uint8_t>& f, wavdata& w, std::string& error)
             if (!havefmt) break;
             bool pcm = format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
             bool flt = format == 3 && bits == 32;
-            if ((!pcm && !flt) || w.channels < 1 || w.channels > 8 || w.rate < 1000 || w.rate > 192000) {
-                error = "unsupported WAV format " + std::to_string(format) + " (" + std::to_string(bits) +
-                        " bits, " + std::to_string(w.channels) + " channels, " + std::to_string(w.rate) +
+            if ((!pcm && !flt) || w.channels < 1 || w.channels > 8 || w.rate < 1000 ||
+                w.rate > 192000) {
+                error = "unsupported WAV format " + std::to_string(format) + " (" +
+                        std::to_string(bits) + " bits, " + std::to_string(w.channels) +
+                        " channels, " + std::to_string(w.rate) +
                         " Hz); integer PCM or 32-bit float, 1..8 channels, 1..192 kHz";
                 return false;
             }
@@ -66,7 +69,8 @@ bool readwav(const std::vector<uint8_t>& f, wavdata& w, std::string& error)
                     v = (s[0] - 128) / 128.0;
                 } else {
                     int32_t x = 0;
-                    for (size_t b = 0; b < bytes; b++) x |= int32_t(s[b]) << (8 * (4 - bytes + b));
+                    for (size_t b = 0; b < bytes; b++)
+                        x |= int32_t(s[b]) << (8 * (4 - bytes + b));
                     v = x / 2147483648.0;
                 }
                 w.samples[i] = float(std::clamp(v, -1.0, 1.0));
@@ -110,7 +114,8 @@ int fromwav(const std::string& in, const std::string& out)
     std::vector<float> mono(frames);
     for (size_t i = 0; i < frames; i++) {
         float sum = 0;
-        for (int c = 0; c < w.channels; c++) sum += w.samples[i * size_t(w.channels) + size_t(c)];
+        for (int c = 0; c < w.channels; c++)
+            sum += w.samples[i * size_t(w.channels) + size_t(c)];
         mono[i] = sum / float(w.channels);
     }
     long tc = std::clamp(std::lround(256.0 - 1000000.0 / w.rate), 0L, 255L);
@@ -124,7 +129,10 @@ int fromwav(const std::string& in, const std::string& out)
     return tool::ok;
 }
 
-void put(std::vector<uint8_t>& f, const char* tag) { f.insert(f.end(), tag, tag + 4); }
+void put(std::vector<uint8_t>& f, const char* tag)
+{
+    f.insert(f.end(), tag, tag + 4);
+}
 
 int towav(const std::string& in, const std::string& out)
 {
@@ -135,10 +143,13 @@ int towav(const std::string& in, const std::string& out)
     if (file.size() < 26 || std::memcmp(file.data(), "Creative Voice File\x1A", 20) != 0)
         return tool::fail(cmd, in + ": not a Creative Voice File");
     unsigned offset = tool::get16(file.data() + 20);
-    if (offset < 26 || offset > file.size()) return tool::fail(cmd, in + ": the data offset points outside the file");
+    if (offset < 26 || offset > file.size())
+        return tool::fail(cmd, in + ": the data offset points outside the file");
     vocsound snd = vocdecode(file.data() + offset, file.size() - offset);
-    if (snd.truncated) tool::warn(cmd, in + ": a block runs past the end of the file; the sound ends there");
-    if (snd.loopsegment != SIZE_MAX) tool::warn(cmd, in + ": an endless repeat loop is written once");
+    if (snd.truncated)
+        tool::warn(cmd, in + ": a block runs past the end of the file; the sound ends there");
+    if (snd.loopsegment != SIZE_MAX)
+        tool::warn(cmd, in + ": an endless repeat loop is written once");
     if (snd.segments.empty()) return tool::fail(cmd, in + ": no sound data");
     // One rate and channel count for the whole: the highest of each.
     uint32_t rate = 0;
@@ -150,7 +161,8 @@ int towav(const std::string& in, const std::string& out)
     std::vector<int16_t> all;
     for (const auto& s : snd.segments) {
         std::vector<float> f(s.samples.size());
-        for (size_t i = 0; i < f.size(); i++) f[i] = s.samples[i] / 32768.0f;
+        for (size_t i = 0; i < f.size(); i++)
+            f[i] = s.samples[i] / 32768.0f;
         if (s.rate != rate) f = resample(f, s.channels, double(rate) / s.rate);
         size_t frames = f.size() / size_t(s.channels);
         for (size_t i = 0; i < frames; i++)
@@ -175,7 +187,8 @@ int towav(const std::string& in, const std::string& out)
     tool::put16(wav, 16);
     put(wav, "data");
     tool::put32(wav, bytes);
-    for (int16_t v : all) tool::put16(wav, uint16_t(v));
+    for (int16_t v : all)
+        tool::put16(wav, uint16_t(v));
     if (!tool::writefile(out, wav, error)) return tool::fail(cmd, error);
     return tool::ok;
 }
@@ -203,4 +216,4 @@ int runvoc(int argc, char** argv)
 
 toolcommand voccommand("voc", "Creative Voice Files to and from WAV", runvoc);
 
-}  // namespace
+} // namespace

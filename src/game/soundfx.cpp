@@ -13,13 +13,31 @@ void soundeffect(int code)
     // Sound Blaster: a new effect cuts off the one playing.
     if (soundoutput == 1 && voicedriverloaded == 1) {
         switch (code) {
-        case 1: stopvoice(); playvoice(voicebuffers[0]); break;
-        case 2: stopvoice(); playvoice(voicebuffers[1]); break;
-        case 3: stopvoice(); playvoice(voicebuffers[2]); break;
-        case 4: stopvoice(); playvoice(voicebuffers[3]); break;
-        case 8: stopvoice(); playvoice(voicebuffers[0]); break;
-        case 5: stopvoice(); break;
-        default: break;
+        case 1:
+            stopvoice();
+            playvoice(voicebuffers[0]);
+            break;
+        case 2:
+            stopvoice();
+            playvoice(voicebuffers[1]);
+            break;
+        case 3:
+            stopvoice();
+            playvoice(voicebuffers[2]);
+            break;
+        case 4:
+            stopvoice();
+            playvoice(voicebuffers[3]);
+            break;
+        case 8:
+            stopvoice();
+            playvoice(voicebuffers[0]);
+            break;
+        case 5:
+            stopvoice();
+            break;
+        default:
+            break;
         }
     }
 
@@ -27,12 +45,24 @@ void soundeffect(int code)
     // code turns the speaker off. With no sound chosen nothing sounds.
     if (soundoutput == 0) {
         switch (code) {
-        case 1: sound(100); break;
-        case 2: sound(150); break;
-        case 3: sound(300); break;
-        case 4: sound(700); break;
-        case 8: sound(300); break;
-        default: nosound(); break;
+        case 1:
+            sound(100);
+            break;
+        case 2:
+            sound(150);
+            break;
+        case 3:
+            sound(300);
+            break;
+        case 4:
+            sound(700);
+            break;
+        case 8:
+            sound(300);
+            break;
+        default:
+            nosound();
+            break;
         }
     }
 

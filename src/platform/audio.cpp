@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr uint64_t pitclock = 1193180;  // the timer's input clock, Hz
+constexpr uint64_t pitclock = 1193180; // the timer's input clock, Hz
 constexpr uint32_t speakerclock = 1193181;
 
 // Levels, as fractions of full scale: the effects sit clearly above the
@@ -47,15 +47,15 @@ struct event {
 
 std::recursive_mutex mixlock;
 bool running;
-bool realtime;          // SDL: events are placed by the callback's clock
-uint64_t rendered;      // samples mixed since the start
-uint64_t anchorsample;  // SDL: the sample that anchormicros maps to
+bool realtime;         // SDL: events are placed by the callback's clock
+uint64_t rendered;     // samples mixed since the start
+uint64_t anchorsample; // SDL: the sample that anchormicros maps to
 uint64_t anchormicros;
 std::deque<event> events;
 
 // Speaker: a square wave whose phase runs in units of 1/speakerclock of a
 // second times audiorate, so that any divisor's period is exact.
-uint32_t speakerdivisor;  // 0: off
+uint32_t speakerdivisor; // 0: off
 uint64_t speakerphase;
 
 std::shared_ptr<voiceclip> clip;
@@ -64,13 +64,13 @@ size_t clippos;
 std::unique_ptr<CNemuopl> chip;
 std::vector<int16_t> chipbuffer;
 void (*timertick)();
-uint64_t timerperiod;  // in units of 1 / (audiorate * pitclock) s
-uint64_t timernext;    // the next tick, same units, absolute
+uint64_t timerperiod; // in units of 1 / (audiorate * pitclock) s
+uint64_t timernext;   // the next tick, same units, absolute
 
 FILE* wavfile;
 uint32_t wavsamples;
 bool capturing;
-bool inmix;  // a timer tick runs inside the render: no nested render
+bool inmix; // a timer tick runs inside the render: no nested render
 std::vector<int16_t> capture;
 bool warned;
 
@@ -119,12 +119,16 @@ void apply(event& e)
         speakerdivisor = e.divisor;
         speakerphase %= uint64_t(speakerdivisor) * audiorate;
         break;
-    case event::speakeroff: speakerdivisor = 0; break;
+    case event::speakeroff:
+        speakerdivisor = 0;
+        break;
     case event::voiceplay:
         clip = std::move(e.clip);
         clippos = 0;
         break;
-    case event::voicestop: clip.reset(); break;
+    case event::voicestop:
+        clip.reset();
+        break;
     }
 }
 
@@ -136,7 +140,7 @@ void mixstretch(int16_t* out, size_t count)
         chipbuffer.resize(count * 2);
         chip->update(chipbuffer.data(), static_cast<int>(count));
     }
-    uint64_t period = uint64_t(speakerdivisor) * audiorate;  // phase units a cycle
+    uint64_t period = uint64_t(speakerdivisor) * audiorate; // phase units a cycle
     for (size_t i = 0; i < count; i++) {
         float v = 0;
         if (speakerdivisor) {
@@ -158,7 +162,7 @@ void mixstretch(int16_t* out, size_t count)
     }
 }
 
-}  // namespace
+} // namespace
 
 // Mixes the next `count` samples into out. Called with the lock held.
 void audiomix(int16_t* out, size_t count)
@@ -193,7 +197,10 @@ void audioanchor(uint64_t micros, uint64_t sample)
     anchorsample = sample;
 }
 
-uint64_t audiorendered() { return rendered; }
+uint64_t audiorendered()
+{
+    return rendered;
+}
 
 namespace {
 
@@ -219,7 +226,7 @@ void headlesssync()
         size_t n = static_cast<size_t>(std::min<uint64_t>(target - rendered, 1024));
         audiomix(block, n);
         if (wavfile) {
-            std::fwrite(block, 2, n, wavfile);  // little-endian host
+            std::fwrite(block, 2, n, wavfile); // little-endian host
             wavsamples += static_cast<uint32_t>(n);
         }
     }
@@ -243,7 +250,7 @@ void post(event e)
     events.push_back(std::move(e));
 }
 
-}  // namespace
+} // namespace
 
 bool audiostart()
 {
@@ -255,11 +262,13 @@ bool audiostart()
         if (opts.wavpath) {
             wavfile = std::fopen(opts.wavpath, "wb");
             if (!wavfile) {
-                std::fprintf(stderr, "cannot write %s: rendering without a wav file\n", opts.wavpath);
+                std::fprintf(stderr, "cannot write %s: rendering without a wav file\n",
+                             opts.wavpath);
             } else {
                 wavheader(wavfile, 0);
                 // The file covers machine time from 0 on.
-                for (uint64_t i = 0; i < rendered; i++) put16(wavfile, 0);
+                for (uint64_t i = 0; i < rendered; i++)
+                    put16(wavfile, 0);
                 wavsamples = static_cast<uint32_t>(rendered);
             }
         }
@@ -305,14 +314,17 @@ void audiostop()
 
 void sound(unsigned frequency)
 {
-    if (frequency == 0) return;  // a divide by zero on the PC; nothing here
+    if (frequency == 0) return; // a divide by zero on the PC; nothing here
     uint32_t divisor = speakerclock / frequency;
     if (divisor == 0) divisor = 1;
-    if (divisor > 65535) divisor = 65535;  // the timer's counter is 16 bits wide
+    if (divisor > 65535) divisor = 65535; // the timer's counter is 16 bits wide
     post({0, event::speakeron, divisor, nullptr});
 }
 
-void nosound() { post({0, event::speakeroff, 0, nullptr}); }
+void nosound()
+{
+    post({0, event::speakeroff, 0, nullptr});
+}
 
 bool soundcardpresent()
 {
@@ -325,7 +337,10 @@ void voicechannelplay(voiceclip c)
     post({0, event::voiceplay, 0, std::make_shared<voiceclip>(std::move(c))});
 }
 
-void voicechannelstop() { post({0, event::voicestop, 0, nullptr}); }
+void voicechannelstop()
+{
+    post({0, event::voicestop, 0, nullptr});
+}
 
 bool voicechannelbusy()
 {
@@ -359,8 +374,14 @@ void opltimer(void (*tick)(), uint32_t divisor)
     timernext = rendered * pitclock + timerperiod;
 }
 
-void audiolock() { mixlock.lock(); }
-void audiounlock() { mixlock.unlock(); }
+void audiolock()
+{
+    mixlock.lock();
+}
+void audiounlock()
+{
+    mixlock.unlock();
+}
 
 void audiocapturestart()
 {

@@ -12,28 +12,30 @@
 
 namespace {
 
-constexpr int opldefaultclock = 49716;  // OPL2 sample rate: F-number unit
+constexpr int opldefaultclock = 49716; // OPL2 sample rate: F-number unit
 
 // Operator offsets of the nine channels (modulator; carrier is +3).
 constexpr int opoffset[9] = {0, 1, 2, 8, 9, 10, 16, 17, 18};
 
 struct instrument {
-    uint8_t modchar, carchar, modlevel, carlevel, modad, carad, modsr, carsr, modwave, carwave, fbconn;
+    uint8_t modchar, carchar, modlevel, carlevel, modad, carad, modsr, carsr, modwave, carwave,
+        fbconn;
 };
 
 // A plain organ-like tone, as the driver's built-in patch for every program.
-constexpr instrument defaultinstrument{0x01, 0x01, 0x10, 0x00, 0xF0, 0xF0, 0x77, 0x77, 0x00, 0x00, 0x08};
+constexpr instrument defaultinstrument{0x01, 0x01, 0x10, 0x00, 0xF0, 0xF0,
+                                       0x77, 0x77, 0x00, 0x00, 0x08};
 
 struct midichannel {
     int program = 0;
-    int transpose = 0;  // in 1/128 semitone
+    int transpose = 0; // in 1/128 semitone
 };
 
 struct oplchannel {
     int midich = -1;
     int note = -1;
     bool on = false;
-    uint32_t stamp = 0;  // when it last started or stopped a note
+    uint32_t stamp = 0; // when it last started or stopped a note
     const instrument* loaded = nullptr;
 };
 
@@ -44,7 +46,7 @@ midichannel channels[16];
 oplchannel voices[9];
 uint32_t clock;
 bool rhythm;
-uint8_t rhythmbits;  // BDh: depth bits | rhythm enable | drum key-ons
+uint8_t rhythmbits; // BDh: depth bits | rhythm enable | drum key-ons
 uint8_t depthbits;
 
 const uint8_t* song;
@@ -80,9 +82,10 @@ void loadvoice(int c, const instrument& ins, int velocity)
 {
     int op = opoffset[c];
     bool additive = ins.fbconn & 1;
-    loadoperator(op, ins.modchar, additive ? withvelocity(ins.modlevel, velocity) : ins.modlevel, ins.modad,
-                 ins.modsr, ins.modwave);
-    loadoperator(op + 3, ins.carchar, withvelocity(ins.carlevel, velocity), ins.carad, ins.carsr, ins.carwave);
+    loadoperator(op, ins.modchar, additive ? withvelocity(ins.modlevel, velocity) : ins.modlevel,
+                 ins.modad, ins.modsr, ins.modwave);
+    loadoperator(op + 3, ins.carchar, withvelocity(ins.carlevel, velocity), ins.carad, ins.carsr,
+                 ins.carwave);
     oplwrite(0xC0 + c, ins.fbconn & 0x0F);
     voices[c].loaded = &ins;
 }
@@ -121,19 +124,25 @@ void keyoff(int c)
     v.stamp = clock;
 }
 
-void writerhythm() { oplwrite(0xBD, depthbits | (rhythm ? 0x20 : 0) | rhythmbits); }
+void writerhythm()
+{
+    oplwrite(0xBD, depthbits | (rhythm ? 0x20 : 0) | rhythmbits);
+}
 
 // The five drums: MIDI channel 11 bass drum (channel 6, both operators),
 // 12 snare (channel 7 carrier), 13 tom-tom (channel 8 modulator),
 // 14 top cymbal (channel 8 carrier), 15 hi-hat (channel 7 modulator).
 struct drum {
     int channel;
-    int op;  // operator offset
+    int op; // operator offset
     bool carrier;
     uint8_t bit;
 };
-constexpr drum drums[5] = {{6, 0x10, false, 0x10}, {7, 0x14, true, 0x08}, {8, 0x12, false, 0x04},
-                           {8, 0x15, true, 0x02}, {7, 0x11, false, 0x01}};
+constexpr drum drums[5] = {{6, 0x10, false, 0x10},
+                           {7, 0x14, true, 0x08},
+                           {8, 0x12, false, 0x04},
+                           {8, 0x15, true, 0x02},
+                           {7, 0x11, false, 0x01}};
 
 void drumon(int ch, int note, int velocity)
 {
@@ -142,9 +151,11 @@ void drumon(int ch, int note, int velocity)
     if (ch == 11) {
         loadvoice(6, ins, velocity);
     } else if (d.carrier) {
-        loadoperator(d.op, ins.carchar, withvelocity(ins.carlevel, velocity), ins.carad, ins.carsr, ins.carwave);
+        loadoperator(d.op, ins.carchar, withvelocity(ins.carlevel, velocity), ins.carad, ins.carsr,
+                     ins.carwave);
     } else {
-        loadoperator(d.op, ins.modchar, withvelocity(ins.modlevel, velocity), ins.modad, ins.modsr, ins.modwave);
+        loadoperator(d.op, ins.modchar, withvelocity(ins.modlevel, velocity), ins.modad, ins.modsr,
+                     ins.modwave);
         if (ch == 13) oplwrite(0xC0 + 8, ins.fbconn & 0x0F);
     }
     setfrequency(d.channel, note, channels[ch].transpose, false);
@@ -160,7 +171,10 @@ void drumoff(int ch)
     writerhythm();
 }
 
-int melodicvoices() { return rhythm ? 6 : 9; }
+int melodicvoices()
+{
+    return rhythm ? 6 : 9;
+}
 
 void noteoff(int ch, int note)
 {
@@ -207,7 +221,8 @@ void noteon(int ch, int note, int velocity)
 void setrhythm(bool on)
 {
     if (on == rhythm) return;
-    for (int c = 6; c < 9; c++) keyoff(c);
+    for (int c = 6; c < 9; c++)
+        keyoff(c);
     rhythm = on;
     rhythmbits = 0;
     writerhythm();
@@ -220,15 +235,24 @@ void controller(int ch, int number, int value)
         depthbits = static_cast<uint8_t>(((value & 2) ? 0x80 : 0) | ((value & 1) ? 0x40 : 0));
         writerhythm();
         break;
-    case 0x66: fmsetstatus(static_cast<uint8_t>(value)); break;
-    case 0x67: setrhythm(value != 0); break;
-    case 0x68: channels[ch].transpose = value; break;
-    case 0x69: channels[ch].transpose = -value; break;
-    case 0x7B:  // all notes off
+    case 0x66:
+        fmsetstatus(static_cast<uint8_t>(value));
+        break;
+    case 0x67:
+        setrhythm(value != 0);
+        break;
+    case 0x68:
+        channels[ch].transpose = value;
+        break;
+    case 0x69:
+        channels[ch].transpose = -value;
+        break;
+    case 0x7B: // all notes off
         for (int c = 0; c < 9; c++)
             if (voices[c].midich == ch) keyoff(c);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -265,7 +289,7 @@ bool readvarlen(uint32_t& value)
         value = (value << 7) | (b & 0x7F);
         if (!(b & 0x80)) return true;
     }
-    return true;  // a fifth byte would be malformed; take the four
+    return true; // a fifth byte would be malformed; take the four
 }
 
 bool skip(uint32_t n)
@@ -281,7 +305,7 @@ bool event()
     uint8_t status = 0;
     if (!readbyte(status)) return false;
     if (status < 0x80) {
-        if (runningstatus < 0x80) return false;  // data with no status before it
+        if (runningstatus < 0x80) return false; // data with no status before it
         songpos--;
         status = runningstatus;
     }
@@ -294,7 +318,7 @@ bool event()
             if (type == 0x2F) return false;
             return skip(len);
         }
-        return true;  // the one-byte system messages carry no data here
+        return true; // the one-byte system messages carry no data here
     }
     runningstatus = status;
     int ch = status & 0x0F;
@@ -328,17 +352,18 @@ bool event()
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void cmfreset()
 {
     playing = false;
-    oplwrite(0x01, 0x20);  // waveform select on
+    oplwrite(0x01, 0x20); // waveform select on
     oplwrite(0x08, 0x00);
     depthbits = 0;
     rhythm = false;
     silence();
-    for (midichannel& m : channels) m = midichannel{};
+    for (midichannel& m : channels)
+        m = midichannel{};
     tablecount = 0;
     table = nullptr;
 }
@@ -376,7 +401,10 @@ void cmfstop()
     endsong();
 }
 
-bool cmfplaying() { return playing; }
+bool cmfplaying()
+{
+    return playing;
+}
 
 void cmftick()
 {

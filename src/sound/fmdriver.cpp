@@ -17,7 +17,7 @@ namespace {
 // a song sets its clock.
 constexpr uint16_t defaultclock = 0;
 
-volatile uint8_t driverstatus;  // the driver's own byte until one is set
+volatile uint8_t driverstatus; // the driver's own byte until one is set
 volatile uint8_t* statusaddress = &driverstatus;
 volatile uint8_t* previousaddress;
 uint16_t port = 0x220;
@@ -26,7 +26,10 @@ bool busy;
 uint16_t clockvalue = defaultclock;
 interrupthandler previouskeyboard;
 
-void timerinterrupt() { cmftick(); }
+void timerinterrupt()
+{
+    cmftick();
+}
 
 // The driver watches the keyboard only to pass it on.
 void keyboardinterrupt()
@@ -46,7 +49,8 @@ const uint8_t* blockend(const void* p)
     return nullptr;
 }
 
-uint16_t call(int function, uint16_t ax, uint16_t cx, const void* address, volatile uint8_t** previous)
+uint16_t call(int function, uint16_t ax, uint16_t cx, const void* address,
+              volatile uint8_t** previous)
 {
     switch (function) {
     case -3:
@@ -71,14 +75,17 @@ uint16_t call(int function, uint16_t ax, uint16_t cx, const void* address, volat
         return 0;
     case 1:
         if (previous) *previous = statusaddress;
-        statusaddress = address ? static_cast<volatile uint8_t*>(const_cast<void*>(address)) : &driverstatus;
+        statusaddress =
+            address ? static_cast<volatile uint8_t*>(const_cast<void*>(address)) : &driverstatus;
         return 0;
     case 2: {
         const uint8_t* end = blockend(address);
         auto* table = static_cast<const uint8_t*>(address);
         int count = cx;
-        if (!end) count = 0;
-        else if (count > (end - table) / 16) count = static_cast<int>((end - table) / 16);
+        if (!end)
+            count = 0;
+        else if (count > (end - table) / 16)
+            count = static_cast<int>((end - table) / 16);
         cmfinstruments(table, count);
         return 0;
     }
@@ -101,15 +108,20 @@ uint16_t call(int function, uint16_t ax, uint16_t cx, const void* address, volat
             opltimer(timerinterrupt, clockvalue);
         }
         return 0;
-    default: return 0xFFFF;
+    default:
+        return 0xFFFF;
     }
 }
 
-}  // namespace
+} // namespace
 
-void fmsetstatus(uint8_t value) { *statusaddress = value; }
+void fmsetstatus(uint8_t value)
+{
+    *statusaddress = value;
+}
 
-uint16_t fmdriver(int function, uint16_t ax, uint16_t cx, const void* address, volatile uint8_t** previous)
+uint16_t fmdriver(int function, uint16_t ax, uint16_t cx, const void* address,
+                  volatile uint8_t** previous)
 {
     audiolock();
     if (busy) {
@@ -138,7 +150,10 @@ void initfmdriver()
     fmdriver(1, 0, 0, const_cast<uint8_t*>(&musicstatusbyte), &previousaddress);
 }
 
-static uint16_t word(const uint8_t* file, int offset) { return static_cast<uint16_t>(file[offset] | (file[offset + 1] << 8)); }
+static uint16_t word(const uint8_t* file, int offset)
+{
+    return static_cast<uint16_t>(file[offset] | (file[offset + 1] << 8));
+}
 
 void startmusic(uint8_t* file)
 {
@@ -150,7 +165,10 @@ void startmusic(uint8_t* file)
     fmdriver(6, 0, 0, file + word(file, 0x08));
 }
 
-void resetfmdriver() { fmdriver(8); }
+void resetfmdriver()
+{
+    fmdriver(8);
+}
 
 void closefmdriver()
 {
@@ -161,7 +179,7 @@ void closefmdriver()
 int musicstatus()
 {
     audiolock();
-    audiosync();  // the driver has run up to now
+    audiosync(); // the driver has run up to now
     uint8_t value = musicstatusbyte;
     if (value != 0) musicstatusbyte = 0xFF;
     audiounlock();

@@ -6,9 +6,18 @@
 
 namespace {
 
-uint32_t get16(const uint8_t* p) { return p[0] | (p[1] << 8); }
-uint32_t get24(const uint8_t* p) { return p[0] | (p[1] << 8) | (uint32_t(p[2]) << 16); }
-uint32_t get32(const uint8_t* p) { return get24(p) | (uint32_t(p[3]) << 24); }
+uint32_t get16(const uint8_t* p)
+{
+    return p[0] | (p[1] << 8);
+}
+uint32_t get24(const uint8_t* p)
+{
+    return p[0] | (p[1] << 8) | (uint32_t(p[2]) << 16);
+}
+uint32_t get32(const uint8_t* p)
+{
+    return get24(p) | (uint32_t(p[3]) << 24);
+}
 
 int16_t alaw(uint8_t v)
 {
@@ -33,40 +42,49 @@ enum codec { pcm8, pcm16, alawcodec, mulawcodec, adpcm4, adpcm3, adpcm2, unsuppo
 // scale. The first byte of a sound block is the starting reference; a
 // continuation block goes on from where the block before it ended.
 struct adpcmtables {
-    int bits;  // per code
+    int bits; // per code
     std::vector<int> step;
     std::vector<int> adjust;
 };
 
 const adpcmtables& adpcmfor(codec c)
 {
-    static const adpcmtables four{4,
-                                  {0, 1,  2,  3,  4,  5,  6,  7,  0, -1,  -2,  -3,  -4,  -5,  -6,  -7,
-                                   1, 3,  5,  7,  9,  11, 13, 15, -1, -3,  -5,  -7,  -9,  -11, -13, -15,
-                                   2, 6,  10, 14, 18, 22, 26, 30, -2, -6,  -10, -14, -18, -22, -26, -30,
-                                   4, 12, 20, 28, 36, 44, 52, 60, -4, -12, -20, -28, -36, -44, -52, -60},
-                                  {0,   0, 0, 0, 0, 16, 16, 16, 0,   0, 0, 0, 0, 16, 16, 16, 240, 0, 0, 0, 0, 16,
-                                   16,  16, 240, 0, 0, 0, 0, 16, 16, 16, 240, 0, 0, 0, 0, 16, 16, 16, 240, 0,
-                                   0,   0, 0, 16, 16, 16, 240, 0, 0, 0, 0, 0, 0, 0, 240, 0, 0, 0, 0, 0, 0, 0}};
-    static const adpcmtables three{3,
-                                   {0, 1,  2,  3,  0,  -1, -2,  -3,  1, 3,  5,  7,  -1, -3,  -5,  -7,  2,  6,  10, 14,
-                                    -2, -6, -10, -14, 4, 12, 20, 28, -4, -12, -20, -28, 5, 15, 25, 35, -5, -15, -25, -35},
-                                   {0, 0, 0, 8, 0, 0, 0, 8, 248, 0, 0, 8, 248, 0, 0, 8, 248, 0, 0, 8,
-                                    248, 0, 0, 8, 248, 0, 0, 8, 248, 0, 0, 8, 248, 0, 0, 0, 248, 0, 0, 0}};
-    static const adpcmtables two{2,
-                                 {0, 1, 0, -1, 1, 3, -1, -3, 2, 6, -2, -6, 4, 12, -4, -12, 8, 24, -8, -24, 16, 48, -16, -48},
-                                 {0, 4, 0, 4, 252, 4, 252, 4, 252, 4, 252, 4, 252, 4, 252, 4, 252, 4, 252, 4, 252, 0, 252, 0}};
+    static const adpcmtables four{
+        4,
+        {0, 1,  2,  3,  4,  5,  6,  7,  0,  -1,  -2,  -3,  -4,  -5,  -6,  -7,
+         1, 3,  5,  7,  9,  11, 13, 15, -1, -3,  -5,  -7,  -9,  -11, -13, -15,
+         2, 6,  10, 14, 18, 22, 26, 30, -2, -6,  -10, -14, -18, -22, -26, -30,
+         4, 12, 20, 28, 36, 44, 52, 60, -4, -12, -20, -28, -36, -44, -52, -60},
+        {0,  0,  0,   0,  0,   16, 16, 16, 0,  0,  0,   0, 0,   16, 16, 16, 240, 0,  0,   0, 0, 16,
+         16, 16, 240, 0,  0,   0,  0,  16, 16, 16, 240, 0, 0,   0,  0,  16, 16,  16, 240, 0, 0, 0,
+         0,  16, 16,  16, 240, 0,  0,  0,  0,  0,  0,   0, 240, 0,  0,  0,  0,   0,  0,   0}};
+    static const adpcmtables three{
+        3,
+        {0,  1,  2,   3,   0, -1, -2, -3, 1,  3,   5,   7,   -1, -3, -5, -7, 2,  6,   10,  14,
+         -2, -6, -10, -14, 4, 12, 20, 28, -4, -12, -20, -28, 5,  15, 25, 35, -5, -15, -25, -35},
+        {0,   0, 0, 8, 0,   0, 0, 8, 248, 0, 0, 8, 248, 0, 0, 8, 248, 0, 0, 8,
+         248, 0, 0, 8, 248, 0, 0, 8, 248, 0, 0, 8, 248, 0, 0, 0, 248, 0, 0, 0}};
+    static const adpcmtables two{
+        2,
+        {0, 1, 0, -1, 1, 3, -1, -3, 2, 6, -2, -6, 4, 12, -4, -12, 8, 24, -8, -24, 16, 48, -16, -48},
+        {0,   4, 0,   4, 252, 4, 252, 4, 252, 4, 252, 4,
+         252, 4, 252, 4, 252, 4, 252, 4, 252, 0, 252, 0}};
     return c == adpcm4 ? four : c == adpcm3 ? three : two;
 }
 
 codec adpcmpacking(int packing)
 {
     switch (packing) {
-    case 0: return pcm8;
-    case 1: return adpcm4;
-    case 2: return adpcm3;
-    case 3: return adpcm2;
-    default: return unsupported;
+    case 0:
+        return pcm8;
+    case 1:
+        return adpcm4;
+    case 2:
+        return adpcm3;
+    case 3:
+        return adpcm2;
+    default:
+        return unsupported;
     }
 }
 
@@ -125,13 +143,14 @@ struct decoder {
                 adpcmcode(s, t, b >> 4);
                 adpcmcode(s, t, b & 0x0F);
                 break;
-            case 3:  // three codes a byte, the last one a bit short
+            case 3: // three codes a byte, the last one a bit short
                 adpcmcode(s, t, b >> 5);
                 adpcmcode(s, t, (b >> 2) & 7);
                 adpcmcode(s, t, (b & 3) << 1);
                 break;
             default:
-                for (int shift = 6; shift >= 0; shift -= 2) adpcmcode(s, t, (b >> shift) & 3);
+                for (int shift = 6; shift >= 0; shift -= 2)
+                    adpcmcode(s, t, (b >> shift) & 3);
                 break;
             }
         }
@@ -149,15 +168,24 @@ struct decoder {
         }
         vocsegment& s = segmentfor(f.rate, f.channels);
         size_t count = f.kind == pcm16 ? n / 2 : n;
-        count -= count % f.channels;  // a stray half frame at the end is dropped
+        count -= count % f.channels; // a stray half frame at the end is dropped
         count = std::min(count, maxsamples - total);
         for (size_t i = 0; i < count; i++) {
             switch (f.kind) {
-            case pcm8: s.samples.push_back(static_cast<int16_t>((p[i] ^ 0x80) << 8)); break;
-            case pcm16: s.samples.push_back(static_cast<int16_t>(get16(p + 2 * i))); break;
-            case alawcodec: s.samples.push_back(alaw(p[i])); break;
-            case mulawcodec: s.samples.push_back(mulaw(p[i])); break;
-            default: break;
+            case pcm8:
+                s.samples.push_back(static_cast<int16_t>((p[i] ^ 0x80) << 8));
+                break;
+            case pcm16:
+                s.samples.push_back(static_cast<int16_t>(get16(p + 2 * i)));
+                break;
+            case alawcodec:
+                s.samples.push_back(alaw(p[i]));
+                break;
+            case mulawcodec:
+                s.samples.push_back(mulaw(p[i]));
+                break;
+            default:
+                break;
             }
         }
         total += count;
@@ -173,18 +201,21 @@ struct decoder {
     }
 };
 
-uint32_t tcrate(uint32_t tc) { return 1000000 / (256 - tc); }
+uint32_t tcrate(uint32_t tc)
+{
+    return 1000000 / (256 - tc);
+}
 
-}  // namespace
+} // namespace
 
 vocsound vocdecode(const uint8_t* blocks, size_t size, size_t maxsamples)
 {
     decoder d;
     d.maxsamples = maxsamples;
-    format last;          // what a continuation block continues
-    bool extended = false;  // a type-8 block waits for its type-1 block
+    format last;           // what a continuation block continues
+    bool extended = false; // a type-8 block waits for its type-1 block
     format extformat;
-    size_t loopstart = 0;  // offset of the block after the repeat start
+    size_t loopstart = 0; // offset of the block after the repeat start
     size_t loopsegments = 0;
     uint32_t loopsleft = 0;
     bool inloop = false;
@@ -217,7 +248,9 @@ vocsound vocdecode(const uint8_t* blocks, size_t size, size_t maxsamples)
                 d.addsound(f, p + 2, len - 2);
             }
             break;
-        case 2: d.addsound(last, p, len); break;
+        case 2:
+            d.addsound(last, p, len);
+            break;
         case 3:
             if (len >= 3) d.addsilence(tcrate(p[2]), get16(p) + 1);
             break;
@@ -274,23 +307,41 @@ vocsound vocdecode(const uint8_t* blocks, size_t size, size_t maxsamples)
                 int bits = p[4];
                 f.channels = p[5];
                 switch (get16(p + 6)) {
-                case 0: f.kind = bits == 8 ? pcm8 : unsupported; break;
-                case 4: f.kind = bits == 16 ? pcm16 : unsupported; break;
-                case 1: f.kind = adpcm4; break;
-                case 2: f.kind = adpcm3; break;
-                case 3: f.kind = adpcm2; break;
-                case 6: f.kind = alawcodec; break;
-                case 7: f.kind = mulawcodec; break;
-                default: f.kind = unsupported; break;
+                case 0:
+                    f.kind = bits == 8 ? pcm8 : unsupported;
+                    break;
+                case 4:
+                    f.kind = bits == 16 ? pcm16 : unsupported;
+                    break;
+                case 1:
+                    f.kind = adpcm4;
+                    break;
+                case 2:
+                    f.kind = adpcm3;
+                    break;
+                case 3:
+                    f.kind = adpcm2;
+                    break;
+                case 6:
+                    f.kind = alawcodec;
+                    break;
+                case 7:
+                    f.kind = mulawcodec;
+                    break;
+                default:
+                    f.kind = unsupported;
+                    break;
                 }
-                if (f.channels < 1 || f.channels > 2 || f.rate == 0 || f.rate > 1000000) f.kind = unsupported;
+                if (f.channels < 1 || f.channels > 2 || f.rate == 0 || f.rate > 1000000)
+                    f.kind = unsupported;
                 if (f.channels != 1 && f.kind != pcm8 && f.kind != pcm16) f.kind = unsupported;
                 last = f;
                 d.adpcmstarted = false;
                 d.addsound(f, p + 12, len - 12);
             }
             break;
-        default: break;  // 4 marker, 5 text, and the unknown ones
+        default:
+            break; // 4 marker, 5 text, and the unknown ones
         }
         pos = next;
     }
@@ -337,7 +388,8 @@ std::vector<uint8_t> vocencode(const std::vector<uint8_t>& pcm8, uint32_t rate)
         f.push_back(len >> 16);
         f.push_back(static_cast<uint8_t>(tc));
         f.push_back(0);
-        f.insert(f.end(), pcm8.begin() + static_cast<long>(pos), pcm8.begin() + static_cast<long>(pos + n));
+        f.insert(f.end(), pcm8.begin() + static_cast<long>(pos),
+                 pcm8.begin() + static_cast<long>(pos + n));
         pos += n;
     } while (pos < pcm8.size());
     f.push_back(0);

@@ -19,7 +19,10 @@
 
 // The far heap gives a buffer's size; a machine without that query leaves
 // the size unknown, and then nothing is read from the buffer at all.
-__attribute__((weak)) uint32_t farsize(const void*) { return 0; }
+__attribute__((weak)) uint32_t farsize(const void*)
+{
+    return 0;
+}
 
 uint8_t* voicedriver;
 static void* voicedriverblock;
@@ -32,7 +35,7 @@ constexpr char signature[] = "CT-VOICE.DRV zuk stand-in 1";
 // The settings built into the driver file.
 struct driversettings {
     unsigned port = 0x220, irq = 7, dma = 1;
-    unsigned volume = 100;  // per cent of the channel's level
+    unsigned volume = 100; // per cent of the channel's level
 };
 driversettings settings;
 bool initialised;
@@ -60,10 +63,14 @@ bool parseimage(const uint8_t* image, uint32_t length, driversettings& out)
         char* rest = nullptr;
         unsigned long v = std::strtoul(value, &rest, std::strcmp(name, "port") == 0 ? 16 : 10);
         if (*rest != '\0') return false;
-        if (std::strcmp(name, "port") == 0) s.port = static_cast<unsigned>(v);
-        else if (std::strcmp(name, "irq") == 0) s.irq = static_cast<unsigned>(v);
-        else if (std::strcmp(name, "dma") == 0) s.dma = static_cast<unsigned>(v);
-        else if (std::strcmp(name, "volume") == 0) s.volume = static_cast<unsigned>(v > 100 ? 100 : v);
+        if (std::strcmp(name, "port") == 0)
+            s.port = static_cast<unsigned>(v);
+        else if (std::strcmp(name, "irq") == 0)
+            s.irq = static_cast<unsigned>(v);
+        else if (std::strcmp(name, "dma") == 0)
+            s.dma = static_cast<unsigned>(v);
+        else if (std::strcmp(name, "volume") == 0)
+            s.volume = static_cast<unsigned>(v > 100 ? 100 : v);
     }
     out = s;
     return true;
@@ -77,7 +84,8 @@ void appendresampled(const vocsegment& seg, unsigned volume, std::vector<int16_t
     std::vector<float> in(frames);
     for (size_t i = 0; i < frames; i++) {
         float sum = 0;
-        for (int c = 0; c < seg.channels; c++) sum += seg.samples[i * seg.channels + c];
+        for (int c = 0; c < seg.channels; c++)
+            sum += seg.samples[i * seg.channels + c];
         in[i] = sum / (32768.0f * seg.channels) * (volume / 100.0f);
     }
     std::vector<float> res;
@@ -118,7 +126,7 @@ void startoutput(const uint8_t* blocks, size_t size)
 uint16_t voicedrivercall(uint16_t bx, const uint8_t* esdi = nullptr, size_t size = 0)
 {
     switch (bx) {
-    case 3:  // initialise: 1 when there is no card to drive, 2 on a bad image
+    case 3: // initialise: 1 when there is no card to drive, 2 on a bad image
         if (!parseimage(voicedriver, voicedriverlength, settings)) return 2;
         if (!soundcardpresent()) return 1;
         initialised = true;
@@ -135,11 +143,12 @@ uint16_t voicedrivercall(uint16_t bx, const uint8_t* esdi = nullptr, size_t size
         if (initialised) voicechannelstop();
         initialised = false;
         return 0;
-    default: return 0xFFFF;
+    default:
+        return 0xFFFF;
     }
 }
 
-}  // namespace
+} // namespace
 
 // The path: SOUND's value followed directly by "\DRV\CT-VOICE.DRV", or
 // "CT-VOICE.DRV" without it, in a 128-character buffer; DOS separators
@@ -164,14 +173,15 @@ int loadvoicedriver()
     std::fseek(f, 0, SEEK_END);
     long n = std::ftell(f);
     std::fseek(f, 0, SEEK_SET);
-    if (n < 0 || n > 65520) n = 65520;  // the driver file is at most that long
+    if (n < 0 || n > 65520) n = 65520; // the driver file is at most that long
     void* block = farmalloc(static_cast<uint32_t>(n) + 15);
     if (!block) {
         std::fclose(f);
         return 1;
     }
     auto* image = static_cast<uint8_t*>(block);
-    while (reinterpret_cast<uintptr_t>(image) % 16 != 0) image++;
+    while (reinterpret_cast<uintptr_t>(image) % 16 != 0)
+        image++;
     // Reads stop at the first that delivers nothing, and never run past
     // the length measured above (a file that grew meanwhile is cut there).
     uint32_t total = 0;
@@ -182,7 +192,7 @@ int loadvoicedriver()
         total += static_cast<uint32_t>(got);
     }
     std::fclose(f);
-    if (voicedriverblock) farfree(voicedriverblock);  // a second load replaces the first
+    if (voicedriverblock) farfree(voicedriverblock); // a second load replaces the first
     voicedriverblock = block;
     voicedriver = image;
     voicedriverlength = total;
@@ -222,4 +232,7 @@ void closevoicedriver()
     voicedriverlength = 0;
 }
 
-void freevoice(uint8_t* buffer) { farfree(buffer); }
+void freevoice(uint8_t* buffer)
+{
+    farfree(buffer);
+}

@@ -11,16 +11,26 @@ namespace {
 
 // A pure sine on the carrier (the modulator silent), sustained while held,
 // released at once.
-const std::vector<uint8_t> sine = {0x01, 0x21, 0x3F, 0x00, 0xF0, 0xF0, 0x0F, 0x0F, 0, 0, 0x00, 0, 0, 0, 0, 0};
+const std::vector<uint8_t> sine = {0x01, 0x21, 0x3F, 0x00, 0xF0, 0xF0, 0x0F, 0x0F,
+                                   0,    0,    0x00, 0,    0,    0,    0,    0};
 // The same an octave up (carrier multiplier 2).
-const std::vector<uint8_t> octave = {0x01, 0x22, 0x3F, 0x00, 0xF0, 0xF0, 0x0F, 0x0F, 0, 0, 0x00, 0, 0, 0, 0, 0};
+const std::vector<uint8_t> octave = {0x01, 0x22, 0x3F, 0x00, 0xF0, 0xF0, 0x0F, 0x0F,
+                                     0,    0,    0x00, 0,    0,    0,    0,    0};
 
 // A Creative Music File: header, the two instruments, the music block.
 // The driver's clock is ticks * tempo (words 0Ch and 26h).
-std::vector<uint8_t> cmf(const std::vector<uint8_t>& music, unsigned ticks = 1, unsigned tempo = 11932)
+std::vector<uint8_t> cmf(const std::vector<uint8_t>& music, unsigned ticks = 1,
+                         unsigned tempo = 11932)
 {
-    std::vector<uint8_t> f = cat({{'C', 'T', 'M', 'F'}, le16(0x0101), le16(0x28), le16(0x28 + 32), le16(120),
-                                  le16(ticks), le16(0), le16(0), le16(0)});
+    std::vector<uint8_t> f = cat({{'C', 'T', 'M', 'F'},
+                                  le16(0x0101),
+                                  le16(0x28),
+                                  le16(0x28 + 32),
+                                  le16(120),
+                                  le16(ticks),
+                                  le16(0),
+                                  le16(0),
+                                  le16(0)});
     f.resize(0x24, 0);
     return cat({f, le16(2), le16(tempo), sine, octave, music});
 }
@@ -29,18 +39,25 @@ std::vector<uint8_t> cmf(const std::vector<uint8_t>& music, unsigned ticks = 1, 
 std::vector<uint8_t> dt(unsigned v)
 {
     std::vector<uint8_t> out{uint8_t(v & 0x7F)};
-    while (v >>= 7) out.insert(out.begin(), uint8_t(0x80 | (v & 0x7F)));
+    while (v >>= 7)
+        out.insert(out.begin(), uint8_t(0x80 | (v & 0x7F)));
     return out;
 }
 
 const std::vector<uint8_t> endoftrack = {0xFF, 0x2F, 0x00};
 
-size_t ms(double t) { return size_t(t * audiorate / 1000); }
+size_t ms(double t)
+{
+    return size_t(t * audiorate / 1000);
+}
 
 // 100 ticks a second (11,932 / 1,193,180 s a tick).
 constexpr double tickms = 11932.0 / 1193180 * 1000;
 
-double cents(double f, double ref) { return 1200 * std::log2(f / ref); }
+double cents(double f, double ref)
+{
+    return 1200 * std::log2(f / ref);
+}
 
 struct Fm : testing::Test {
     uint8_t* file = nullptr;
@@ -74,8 +91,18 @@ TEST_F(Fm, NotesSoundAtTheirTimesAndInTune)
 {
     // A4 at tick 10 for 50 ticks (note off), C5 at tick 100 for 50 (off by
     // velocity 0 in running status), the end at tick 200.
-    size_t t0 = play(cmf(cat({dt(0), {0xC0, 0}, dt(10), {0x90, 69, 127}, dt(50), {0x80, 69, 0}, dt(40),
-                              {0x90, 72, 100}, dt(50), {72, 0}, dt(50), endoftrack})));
+    size_t t0 = play(cmf(cat({dt(0),
+                              {0xC0, 0},
+                              dt(10),
+                              {0x90, 69, 127},
+                              dt(50),
+                              {0x80, 69, 0},
+                              dt(40),
+                              {0x90, 72, 100},
+                              dt(50),
+                              {72, 0},
+                              dt(50),
+                              endoftrack})));
     delay(2200);
     const auto& s = audiocaptured();
     double tick = tickms * audiorate / 1000;
@@ -102,8 +129,12 @@ TEST_F(Fm, ProgramsTranspositionAndTheClockValue)
     } cases[] = {
         {"program 1 from the table", {0xC0, 1, 0x00, 0x90, 69, 127}, 880},
         {"program past the table: the default", {0xC3, 40, 0x00, 0x93, 69, 127}, 440},
-        {"transpose up half a semitone", {0xB0, 0x68, 64, 0x00, 0x90, 69, 127}, 440 * std::sqrt(semitone)},
-        {"transpose down", {0xB0, 0x69, 127, 0x00, 0x90, 69, 127}, 440 / std::pow(semitone, 127 / 128.0)},
+        {"transpose up half a semitone",
+         {0xB0, 0x68, 64, 0x00, 0x90, 69, 127},
+         440 * std::sqrt(semitone)},
+        {"transpose down",
+         {0xB0, 0x69, 127, 0x00, 0x90, 69, 127},
+         440 / std::pow(semitone, 127 / 128.0)},
     };
     for (const auto& c : cases) {
         size_t t0 = play(cmf(cat({dt(0), c.events, dt(100), endoftrack})));
@@ -112,7 +143,8 @@ TEST_F(Fm, ProgramsTranspositionAndTheClockValue)
         EXPECT_NEAR(cents(f, c.hz), 0, 3) << c.name << " " << f;
     }
     // Clock 96 * 120 = 11,520; 1,000 * 1,000 keeps its low 16 bits (16,960).
-    for (auto [ticks, tempo, divisor] : {std::tuple{96u, 120u, 11520.0}, std::tuple{1000u, 1000u, 16960.0}}) {
+    for (auto [ticks, tempo, divisor] :
+         {std::tuple{96u, 120u, 11520.0}, std::tuple{1000u, 1000u, 16960.0}}) {
         size_t t0 = play(cmf(cat({dt(50), {0x90, 69, 127}, dt(10), endoftrack}), ticks, tempo));
         delay(1500);
         // (After the release of the note before.)
@@ -139,7 +171,8 @@ TEST_F(Fm, StatusByteAndMarkers)
     // The note was never released: the end silences it.
     size_t at = audiocaptured().size();
     delay(100);
-    EXPECT_EQ(loudspan(audiocaptured(), at + ms(30), audiocaptured().size(), 300).last, at + ms(30));
+    EXPECT_EQ(loudspan(audiocaptured(), at + ms(30), audiocaptured().size(), 300).last,
+              at + ms(30));
 }
 
 TEST_F(Fm, ResetStopsWithinATickAndStartRestarts)
@@ -165,11 +198,11 @@ TEST_F(Fm, ResetStopsWithinATickAndStartRestarts)
 TEST_F(Fm, DamagedSongsEndQuietly)
 {
     const std::vector<uint8_t> songs[] = {
-        {},                                    // nothing at all
-        {0x00, 0x90, 69},                      // cut inside an event
-        {0x00, 0x45, 0x10},                    // data before any status
-        {0x00, 0xF0, 0x83, 0xFF, 0x7F, 0x01},  // system-exclusive longer than the file
-        {0x05, 0x90, 69, 127, 0x81},           // cut inside a delta time
+        {},                                   // nothing at all
+        {0x00, 0x90, 69},                     // cut inside an event
+        {0x00, 0x45, 0x10},                   // data before any status
+        {0x00, 0xF0, 0x83, 0xFF, 0x7F, 0x01}, // system-exclusive longer than the file
+        {0x05, 0x90, 69, 127, 0x81},          // cut inside a delta time
     };
     for (const auto& m : songs) {
         play(cmf(m));
@@ -177,8 +210,14 @@ TEST_F(Fm, DamagedSongsEndQuietly)
         EXPECT_EQ(musicstatus(), 0);
     }
     // System-exclusive and other meta events are skipped; the song goes on.
-    size_t t0 = play(cmf(cat({dt(0), {0xF0, 3, 1, 2, 0xF7}, dt(0), {0xFF, 0x01, 2, 'h', 'i'}, dt(10),
-                              {0x90, 69, 127}, dt(20), endoftrack})));
+    size_t t0 = play(cmf(cat({dt(0),
+                              {0xF0, 3, 1, 2, 0xF7},
+                              dt(0),
+                              {0xFF, 0x01, 2, 'h', 'i'},
+                              dt(10),
+                              {0x90, 69, 127},
+                              dt(20),
+                              endoftrack})));
     delay(400);
     span a = loudspan(audiocaptured(), t0, audiocaptured().size(), 300);
     double tick = tickms * audiorate / 1000;
@@ -194,7 +233,8 @@ TEST_F(Fm, VoicesAndRhythmMode)
     // Ten notes held at once on nine channels: the first gives way.
     const int notes[] = {45, 50, 55, 60, 64, 67, 71, 74, 77, 81};
     std::vector<uint8_t> ev = {0x00, 0x90, uint8_t(notes[0]), 127};
-    for (int i = 1; i < 10; i++) ev.insert(ev.end(), {0x00, uint8_t(notes[i]), 127});
+    for (int i = 1; i < 10; i++)
+        ev.insert(ev.end(), {0x00, uint8_t(notes[i]), 127});
     size_t t0 = play(cmf(cat({ev, dt(100), endoftrack})));
     delay(600);
     auto hz = [](int note) { return 440 * std::pow(2.0, (note - 69) / 12.0); };
@@ -208,13 +248,15 @@ TEST_F(Fm, VoicesAndRhythmMode)
     // Rhythm mode: six melodic voices, so the seventh note takes the first's;
     // a bass drum on MIDI channel 11 is heard.
     std::vector<uint8_t> rh = {0x00, 0xB0, 0x67, 1, 0x00, 0x90, uint8_t(notes[0]), 127};
-    for (int i = 1; i < 7; i++) rh.insert(rh.end(), {0x00, uint8_t(notes[i]), 127});
+    for (int i = 1; i < 7; i++)
+        rh.insert(rh.end(), {0x00, uint8_t(notes[i]), 127});
     t0 = play(cmf(cat({rh, dt(100), endoftrack})));
     delay(600);
     first = powerat(audiocaptured(), t0 + ms(100), t0 + ms(400), hz(notes[0]));
     second = powerat(audiocaptured(), t0 + ms(100), t0 + ms(400), hz(notes[1]));
     EXPECT_LT(first * 100, second);
-    t0 = play(cmf(cat({dt(0), {0xB0, 0x67, 1}, dt(0), {0xCB, 0}, dt(0), {0x9B, 36, 127}, dt(50), endoftrack})));
+    t0 = play(cmf(cat(
+        {dt(0), {0xB0, 0x67, 1}, dt(0), {0xCB, 0}, dt(0), {0x9B, 36, 127}, dt(50), endoftrack})));
     delay(300);
     EXPECT_GT(loudspan(audiocaptured(), t0, audiocaptured().size(), 300).last, t0);
 }
@@ -244,4 +286,4 @@ TEST(FmDriver, FunctionAnswersAndInstallation)
     audiostop();
 }
 
-}  // namespace
+} // namespace

@@ -39,9 +39,10 @@ std::vector<int16_t> readwav(const std::string& path)
     std::vector<int16_t> s;
     if (f.size() < 44 || f.compare(0, 4, "RIFF") != 0 || f.compare(8, 4, "WAVE") != 0) return s;
     uint32_t rate = uint8_t(f[24]) | uint8_t(f[25]) << 8 | uint8_t(f[26]) << 16;
-    uint32_t bytes = uint8_t(f[40]) | uint8_t(f[41]) << 8 | uint8_t(f[42]) << 16 | uint32_t(uint8_t(f[43])) << 24;
+    uint32_t bytes = uint8_t(f[40]) | uint8_t(f[41]) << 8 | uint8_t(f[42]) << 16 |
+                     uint32_t(uint8_t(f[43])) << 24;
     EXPECT_EQ(rate, 44100u);
-    EXPECT_EQ(f[22], 1);  // mono
+    EXPECT_EQ(f[22], 1); // mono
     EXPECT_EQ(f[34], 16);
     EXPECT_EQ(bytes, f.size() - 44);
     s.resize((f.size() - 44) / 2);
@@ -57,7 +58,8 @@ std::vector<int> soundticks(const std::string& trace, int code)
     std::string line;
     std::string tail = ",\"sound\":" + std::to_string(code) + "}";
     while (std::getline(lines, line)) {
-        if (line.size() > tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+        if (line.size() > tail.size() &&
+            line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
             ticks.push_back(std::atoi(line.c_str() + line.find(':') + 1));
     }
     return ticks;
@@ -73,17 +75,20 @@ struct HeadlessPlay : testing::Test {
     std::string dir = "/tmp/zuksound-run-" + std::to_string(getpid());
     void SetUp() override
     {
-        if (!exists(bindir + "/zuk") || !exists(bindir + "/star.zuk") || !exists(bindir + "/CT-VOICE.DRV"))
+        if (!exists(bindir + "/zuk") || !exists(bindir + "/star.zuk") ||
+            !exists(bindir + "/CT-VOICE.DRV"))
             GTEST_SKIP() << "no game or game data in " << bindir;
         ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
     }
     void TearDown() override { ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0); }
 
-    run start(const std::string& script, const std::string& options, const std::string& data = bindir)
+    run start(const std::string& script, const std::string& options,
+              const std::string& data = bindir)
     {
         std::ofstream(dir + "/script.txt") << script;
-        std::string cmd = "cd '" + dir + "' && env -u SOUND '" + bindir + "/zuk' --headless --no-mouse --data '" +
-                          data + "' --input script.txt --trace trace.txt --wav out.wav " + options +
+        std::string cmd = "cd '" + dir + "' && env -u SOUND '" + bindir +
+                          "/zuk' --headless --no-mouse --data '" + data +
+                          "' --input script.txt --trace trace.txt --wav out.wav " + options +
                           " >stdout.txt 2>stderr.txt";
         int status = std::system(cmd.c_str());
         run r;
@@ -152,7 +157,8 @@ TEST_F(HeadlessPlay, SoundBlasterPlaysMusicAndEffects)
     quiet.erase(quiet.find("@200 press ctrl\n"), 16);
     run m = start(quiet, "");
     ASSERT_EQ(m.wav.size(), r.wav.size());
-    auto rms = [&](const std::vector<int16_t>& a, const std::vector<int16_t>* minus, double from, double to) {
+    auto rms = [&](const std::vector<int16_t>& a, const std::vector<int16_t>* minus, double from,
+                   double to) {
         double sum = 0;
         for (size_t i = size_t(from * tick); i < size_t(to * tick); i++) {
             double v = a[i] - (minus ? (*minus)[i] : 0);
@@ -164,9 +170,10 @@ TEST_F(HeadlessPlay, SoundBlasterPlaysMusicAndEffects)
     double music = rms(m.wav, nullptr, shots[0], shots[0] + 8);
     EXPECT_GT(music, 300);
     EXPECT_GT(shot, 1.5 * music);
-    EXPECT_GT(rms(m.wav, nullptr, 345, 395), 300);  // the second play has its music
+    EXPECT_GT(rms(m.wav, nullptr, 345, 395), 300); // the second play has its music
     int peak = 0;
-    for (int16_t v : r.wav) peak = std::max(peak, std::abs(int(v)));
+    for (int16_t v : r.wav)
+        peak = std::max(peak, std::abs(int(v)));
     EXPECT_LT(peak, 32767);
 }
 
@@ -178,8 +185,8 @@ TEST_F(HeadlessPlay, SoundBlasterWithoutDriverOrOutputEndsTheProgram)
     EXPECT_EQ(r.output, "\nError initializing driver.\n");
     // No driver file in the data directory.
     std::string data = dir + "/data";
-    ASSERT_EQ(std::system(("mkdir -p '" + data + "' && cp '" + bindir + "/star.zuk' '" + bindir + "/quorva.fli' '" +
-                           data + "/'")
+    ASSERT_EQ(std::system(("mkdir -p '" + data + "' && cp '" + bindir + "/star.zuk' '" + bindir +
+                           "/quorva.fli' '" + data + "/'")
                               .c_str()),
               0);
     r = start(playscript(1), "", data);
@@ -187,4 +194,4 @@ TEST_F(HeadlessPlay, SoundBlasterWithoutDriverOrOutputEndsTheProgram)
     EXPECT_EQ(r.output, "\nError loading driver.\n");
 }
 
-}  // namespace
+} // namespace

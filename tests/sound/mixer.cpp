@@ -6,12 +6,13 @@
 
 namespace {
 
-constexpr double frame = double(audiorate) / 70;  // samples a display tick
+constexpr double frame = double(audiorate) / 70; // samples a display tick
 
 int rises(const std::vector<int16_t>& s, size_t from, size_t to)
 {
     int n = 0;
-    for (size_t i = from + 1; i < to; i++) n += s[i - 1] < 0 && s[i] > 0;
+    for (size_t i = from + 1; i < to; i++)
+        n += s[i - 1] < 0 && s[i] > 0;
     return n;
 }
 
@@ -63,7 +64,8 @@ TEST(VoiceChannel, StopCutsOffAtOnce)
 {
     audiocapturestart();
     voiceclip clip;
-    for (int i = 0; i < audiorate; i++) clip.samples.push_back(int16_t(20000 * std::sin(i * 0.05)));
+    for (int i = 0; i < audiorate; i++)
+        clip.samples.push_back(int16_t(20000 * std::sin(i * 0.05)));
     size_t start = audiocaptured().size();
     voicechannelplay(clip);
     EXPECT_TRUE(voicechannelbusy());
@@ -74,7 +76,7 @@ TEST(VoiceChannel, StopCutsOffAtOnce)
     const auto& s = audiocaptured();
     span loud = loudspan(s, 0, s.size());
     EXPECT_LE(loud.first, start + 40);
-    EXPECT_EQ(loud.last, stop);  // not a sample after the stop
+    EXPECT_EQ(loud.last, stop); // not a sample after the stop
     EXPECT_NEAR(double(stop - start), audiorate / 10.0, 1.0);
     EXPECT_FALSE(voicechannelbusy());
     audiostop();
@@ -95,13 +97,17 @@ TEST(VoiceChannel, NewClipCutsOffTheOldAndEndlessLoopsRepeat)
     const auto& s = audiocaptured();
     ASSERT_EQ(s.size(), 410u);
     EXPECT_GT(s[9], 1000);
-    for (size_t i = 10; i < 410; i++) ASSERT_LT(s[i], -1000) << i;  // b and its loop, never a again
+    for (size_t i = 10; i < 410; i++)
+        ASSERT_LT(s[i], -1000) << i; // b and its loop, never a again
     EXPECT_TRUE(voicechannelbusy());
     audiostop();
 }
 
 int ticks;
-void counttick() { ticks++; }
+void counttick()
+{
+    ticks++;
+}
 
 TEST(FmTimer, TicksAtTheDivisorsRate)
 {
@@ -112,7 +118,7 @@ TEST(FmTimer, TicksAtTheDivisorsRate)
     audioadvance(audiorate * 10);
     EXPECT_NEAR(ticks, 1035.75, 1.0);
     ticks = 0;
-    opltimer(counttick, 0);  // 65,536: the PC's 18.2 Hz
+    opltimer(counttick, 0); // 65,536: the PC's 18.2 Hz
     audioadvance(audiorate * 10);
     EXPECT_NEAR(ticks, 182.07, 1.0);
     opltimer(nullptr, 0);
@@ -127,8 +133,14 @@ TEST(Mixer, RendersTheSameOnEveryRun)
     std::vector<int16_t> runs[2];
     for (auto& run : runs) {
         audiocapturestart();
-        for (auto [reg, value] : {std::pair{0x20, 0x21}, {0x23, 0x21}, {0x40, 0x10}, {0x43, 0x00}, {0x60, 0xF0},
-                                  {0x63, 0xF0}, {0xA0, 0x44}, {0xB0, 0x32}})
+        for (auto [reg, value] : {std::pair{0x20, 0x21},
+                                  {0x23, 0x21},
+                                  {0x40, 0x10},
+                                  {0x43, 0x00},
+                                  {0x60, 0xF0},
+                                  {0x63, 0xF0},
+                                  {0xA0, 0x44},
+                                  {0xB0, 0x32}})
             oplwrite(reg, value);
         sound(440);
         audioadvance(5000);
@@ -138,7 +150,7 @@ TEST(Mixer, RendersTheSameOnEveryRun)
         audiostop();
     }
     EXPECT_EQ(runs[0], runs[1]);
-    EXPECT_GT(loudspan(runs[0], 5000, 10000).last, 5000u);  // the FM note sounds on
+    EXPECT_GT(loudspan(runs[0], 5000, 10000).last, 5000u); // the FM note sounds on
 }
 
-}  // namespace
+} // namespace

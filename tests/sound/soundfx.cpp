@@ -19,17 +19,22 @@ namespace {
 int rises(const std::vector<int16_t>& s, size_t from, size_t to)
 {
     int n = 0;
-    for (size_t i = from + 1; i < to && i < s.size(); i++) n += s[i - 1] < 0 && s[i] > 0;
+    for (size_t i = from + 1; i < to && i < s.size(); i++)
+        n += s[i - 1] < 0 && s[i] > 0;
     return n;
 }
 
-size_t ms(double t) { return size_t(t * audiorate / 1000); }
+size_t ms(double t)
+{
+    return size_t(t * audiorate / 1000);
+}
 
 // A voice file of one second of a sine at `hz`, 8,000 samples a second.
 std::vector<uint8_t> tonefile(double hz)
 {
     std::vector<uint8_t> pcm(8000);
-    for (size_t i = 0; i < pcm.size(); i++) pcm[i] = uint8_t(128 + 100 * std::sin(2 * M_PI * hz * double(i) / 8000));
+    for (size_t i = 0; i < pcm.size(); i++)
+        pcm[i] = uint8_t(128 + 100 * std::sin(2 * M_PI * hz * double(i) / 8000));
     std::vector<uint8_t> f(26, 0);
     return cat({f, vocblock(1, cat({{uint8_t(256 - 125), 0}, pcm})), {0}});
 }
@@ -44,7 +49,8 @@ struct SoundEffects : testing::Test {
         std::ifstream src(std::string(ZUK_SOURCE_DIR) + "/assets/CT-VOICE.DRV", std::ios::binary);
         std::ofstream(dir + "/DRV/CT-VOICE.DRV", std::ios::binary) << src.rdbuf();
         setenv("SOUND", dir.c_str(), 1);
-        for (int i = 0; i < 4; i++) voicebuffers[i] = farcopy(tonefile(tones[i]));
+        for (int i = 0; i < 4; i++)
+            voicebuffers[i] = farcopy(tonefile(tones[i]));
         soundoutput = 0;
         voicedriverloaded = 0;
         musicactive = 0;
@@ -69,10 +75,11 @@ TEST_F(SoundEffects, SpeakerTonesByCode)
     audiocapturestart();
     const struct {
         int code;
-        unsigned hz;  // 0: the speaker is off
-    } cases[] = {{1, 100}, {2, 150}, {3, 300}, {4, 700}, {8, 300}, {5, 0}, {6, 0}, {7, 0}, {0, 0}, {9, 0}, {-1, 0}};
+        unsigned hz; // 0: the speaker is off
+    } cases[] = {{1, 100}, {2, 150}, {3, 300}, {4, 700}, {8, 300}, {5, 0},
+                 {6, 0},   {7, 0},   {0, 0},   {9, 0},   {-1, 0}};
     for (const auto& c : cases) {
-        sound(1000);  // something to turn off
+        sound(1000); // something to turn off
         soundeffect(c.code);
         size_t start = audiocaptured().size();
         audioadvance(audiorate);
@@ -82,8 +89,9 @@ TEST_F(SoundEffects, SpeakerTonesByCode)
     // With no sound chosen nothing changes, not even the speaker.
     soundoutput = -1;
     nosound();
-    for (int code = -1; code <= 9; code++) soundeffect(code);
-    EXPECT_EQ(voicedriver, nullptr);  // code 5 did not load the driver
+    for (int code = -1; code <= 9; code++)
+        soundeffect(code);
+    EXPECT_EQ(voicedriver, nullptr); // code 5 did not load the driver
     size_t start = audiocaptured().size();
     audioadvance(1000);
     EXPECT_EQ(loudspan(audiocaptured(), start, audiocaptured().size()).last, start);
@@ -131,7 +139,7 @@ TEST_F(SoundEffects, TheDriverIsLoadedOnceAndClosedAtShutdown)
 TEST_F(SoundEffects, NoDriverFileEndsTheProgram)
 {
     soundoutput = 1;
-    unsetenv("SOUND");  // and none in the current directory
+    unsetenv("SOUND"); // and none in the current directory
     processend end = runtoend([] { soundeffect(5); });
     EXPECT_EQ(end.exitcode, 1);
     EXPECT_EQ(end.output, "\nError loading driver.\n");
@@ -141,7 +149,7 @@ TEST_F(SoundEffects, NoAudioOutputEndsTheProgram)
 {
     soundoutput = 1;
     processend end = runtoend([] {
-        audiostop();  // --no-audio: no sound card
+        audiostop(); // --no-audio: no sound card
         soundeffect(5);
     });
     EXPECT_EQ(end.exitcode, 1);
@@ -154,7 +162,8 @@ TEST_F(SoundEffects, CodeSevenRestartsTheSongInTheNextFrame)
     audiocapturestart();
     soundoutput = 1;
     // A song of 20 ticks at 100 a second.
-    std::vector<uint8_t> f = cat({{'C', 'T', 'M', 'F'}, le16(0x0101), le16(0x28), le16(0x28), le16(120), le16(1)});
+    std::vector<uint8_t> f =
+        cat({{'C', 'T', 'M', 'F'}, le16(0x0101), le16(0x28), le16(0x28), le16(120), le16(1)});
     f.resize(0x24, 0);
     f = cat({f, le16(0), le16(11932), {0x00, 0x90, 69, 127, 20, 0xFF, 0x2F, 0x00}});
     uint8_t* song = farcopy(f);
@@ -172,7 +181,7 @@ TEST_F(SoundEffects, CodeSevenRestartsTheSongInTheNextFrame)
         restarts += ended;
         waitretrace();
     }
-    EXPECT_GE(restarts, 4);  // 200 ms a run, over one second
+    EXPECT_GE(restarts, 4); // 200 ms a run, over one second
     musicactive = 0;
     resetfmdriver();
     closefmdriver();
@@ -180,4 +189,4 @@ TEST_F(SoundEffects, CodeSevenRestartsTheSongInTheNextFrame)
     farfree(song);
 }
 
-}  // namespace
+} // namespace

@@ -14,7 +14,8 @@
 // One data block: type, 24-bit length, data.
 inline std::vector<uint8_t> vocblock(uint8_t type, const std::vector<uint8_t>& data)
 {
-    std::vector<uint8_t> b{type, uint8_t(data.size()), uint8_t(data.size() >> 8), uint8_t(data.size() >> 16)};
+    std::vector<uint8_t> b{type, uint8_t(data.size()), uint8_t(data.size() >> 8),
+                           uint8_t(data.size() >> 16)};
     b.insert(b.end(), data.begin(), data.end());
     return b;
 }
@@ -22,12 +23,19 @@ inline std::vector<uint8_t> vocblock(uint8_t type, const std::vector<uint8_t>& d
 inline std::vector<uint8_t> cat(std::initializer_list<std::vector<uint8_t>> parts)
 {
     std::vector<uint8_t> out;
-    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
-inline std::vector<uint8_t> le16(unsigned v) { return {uint8_t(v), uint8_t(v >> 8)}; }
-inline std::vector<uint8_t> le32(unsigned v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+inline std::vector<uint8_t> le16(unsigned v)
+{
+    return {uint8_t(v), uint8_t(v >> 8)};
+}
+inline std::vector<uint8_t> le32(unsigned v)
+{
+    return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+}
 
 // A far buffer holding `bytes` (the game's buffers come from lib2buf).
 inline uint8_t* farcopy(const std::vector<uint8_t>& bytes)
@@ -59,7 +67,8 @@ inline span loudspan(const std::vector<int16_t>& s, size_t from, size_t to, int 
 
 // Frequency of the strongest component near `guess` Hz over [from, to):
 // the peak of a Hann-windowed spectrum, searched coarse then fine.
-inline double frequencynear(const std::vector<int16_t>& s, size_t from, size_t to, double guess, double range)
+inline double frequencynear(const std::vector<int16_t>& s, size_t from, size_t to, double guess,
+                            double range)
 {
     size_t n = to - from;
     auto power = [&](double f) {
@@ -119,5 +128,6 @@ inline bool farsizeknown()
     farfree(p);
     return known;
 }
-#define SKIP_WITHOUT_FARSIZE() \
-    if (!farsizeknown()) GTEST_SKIP() << "the machine's farsize() is missing: no buffer can be played"
+#define SKIP_WITHOUT_FARSIZE()                                                                     \
+    if (!farsizeknown())                                                                           \
+    GTEST_SKIP() << "the machine's farsize() is missing: no buffer can be played"

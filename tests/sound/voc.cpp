@@ -17,18 +17,28 @@
 
 namespace {
 
-std::vector<uint8_t> header() { return vocheader(); }
+std::vector<uint8_t> header()
+{
+    return vocheader();
+}
 
 std::vector<int16_t> flat(const vocsound& s)
 {
     std::vector<int16_t> out;
-    for (const auto& seg : s.segments) out.insert(out.end(), seg.samples.begin(), seg.samples.end());
+    for (const auto& seg : s.segments)
+        out.insert(out.end(), seg.samples.begin(), seg.samples.end());
     return out;
 }
 
-vocsound decodefile(const std::vector<uint8_t>& file) { return vocdecode(file.data() + 26, file.size() - 26); }
+vocsound decodefile(const std::vector<uint8_t>& file)
+{
+    return vocdecode(file.data() + 26, file.size() - 26);
+}
 
-bool havesox() { return std::system("sox --version >/dev/null 2>&1") == 0; }
+bool havesox()
+{
+    return std::system("sox --version >/dev/null 2>&1") == 0;
+}
 
 // What sox makes of a file: 16-bit signed samples at the file's own rate.
 std::vector<int16_t> soxdecode(const std::string& path)
@@ -47,7 +57,8 @@ std::vector<int16_t> soxdecode(const std::string& path)
 std::string writetemp(const std::vector<uint8_t>& bytes, const char* name)
 {
     std::string path = std::string("/tmp/zuksound-") + std::to_string(getpid()) + "-" + name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
     return path;
 }
 
@@ -57,7 +68,7 @@ std::vector<uint8_t> readall(const std::string& path)
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
 }
 
-constexpr uint8_t tc8000 = 256 - 125;  // time constant of 8,000 Hz
+constexpr uint8_t tc8000 = 256 - 125; // time constant of 8,000 Hz
 
 TEST(VocDecode, RealFilesMatchSox)
 {
@@ -94,26 +105,40 @@ TEST(VocDecode, SyntheticBlocksMatchSox)
         {"pcm8-and-continuation",
          cat({vocblock(1, {tc8000, 0, 0, 127, 128, 255}), vocblock(2, {1, 2, 3}), {0}}), 8000, 1},
         {"unknown-block",
-         cat({vocblock(1, {tc8000, 0, 140, 150}), vocblock(0x42, {9, 9, 9, 9}), vocblock(1, {tc8000, 0, 160}),
+         cat({vocblock(1, {tc8000, 0, 140, 150}),
+              vocblock(0x42, {9, 9, 9, 9}),
+              vocblock(1, {tc8000, 0, 160}),
               {0}}),
          8000, 1},
         {"extended-stereo",
          cat({vocblock(8, cat({le16(65536 - 256000000 / (2 * 11025)), {0, 1}})),
-              vocblock(1, {tc8000, 0, 140, 150, 160, 170}), {0}}),
+              vocblock(1, {tc8000, 0, 140, 150, 160, 170}),
+              {0}}),
          11025, 2},
         {"new-format-16bit-stereo",
-         cat({vocblock(9, cat({le32(22050), {16, 2}, le16(4), le32(0), le16(1000), le16(0xFC18), le16(32767),
+         cat({vocblock(9, cat({le32(22050),
+                               {16, 2},
+                               le16(4),
+                               le32(0),
+                               le16(1000),
+                               le16(0xFC18),
+                               le16(32767),
                                le16(0x8000)})),
               {0}}),
          22050, 2},
         {"new-format-8bit",
-         cat({vocblock(9, cat({le32(11025), {8, 1}, le16(0), le32(0), {1, 2, 128, 255}})), {0}}), 11025, 1},
+         cat({vocblock(9, cat({le32(11025), {8, 1}, le16(0), le32(0), {1, 2, 128, 255}})), {0}}),
+         11025, 1},
         {"new-format-alaw",
-         cat({vocblock(9, cat({le32(8000), {8, 1}, le16(6), le32(0), {0x00, 0x55, 0xD5, 0x80, 0x2A}})), {0}}), 8000,
-         1},
+         cat({vocblock(9,
+                       cat({le32(8000), {8, 1}, le16(6), le32(0), {0x00, 0x55, 0xD5, 0x80, 0x2A}})),
+              {0}}),
+         8000, 1},
         {"new-format-mulaw",
-         cat({vocblock(9, cat({le32(8000), {8, 1}, le16(7), le32(0), {0x00, 0x7F, 0xFF, 0x80, 0x3C}})), {0}}), 8000,
-         1},
+         cat({vocblock(9,
+                       cat({le32(8000), {8, 1}, le16(7), le32(0), {0x00, 0x7F, 0xFF, 0x80, 0x3C}})),
+              {0}}),
+         8000, 1},
     };
     std::vector<testcase> all(std::begin(cases), std::end(cases));
     // Creative ADPCM: 4, 2.6 and 2 bits a sample after a reference byte,
@@ -121,14 +146,19 @@ TEST(VocDecode, SyntheticBlocksMatchSox)
     uint32_t seed = 7;
     auto noise = [&](size_t n) {
         std::vector<uint8_t> v(n);
-        for (auto& b : v) b = uint8_t((seed = seed * 1103515245 + 12345) >> 16);
+        for (auto& b : v)
+            b = uint8_t((seed = seed * 1103515245 + 12345) >> 16);
         return v;
     };
     for (uint8_t pack : {1, 2, 3})
-        all.push_back({"adpcm", cat({vocblock(1, cat({{tc8000, pack}, noise(300)})), vocblock(2, noise(40)), {0}}),
-                       8000, 1});
-    all.push_back({"new-format-adpcm", cat({vocblock(9, cat({le32(11025), {4, 1}, le16(1), le32(0), noise(200)})), {0}}),
-                   11025, 1});
+        all.push_back(
+            {"adpcm",
+             cat({vocblock(1, cat({{tc8000, pack}, noise(300)})), vocblock(2, noise(40)), {0}}),
+             8000, 1});
+    all.push_back(
+        {"new-format-adpcm",
+         cat({vocblock(9, cat({le32(11025), {4, 1}, le16(1), le32(0), noise(200)})), {0}}), 11025,
+         1});
     for (const auto& c : all) {
         std::vector<uint8_t> file = cat({header(), c.blocks});
         std::string path = writetemp(file, c.name);
@@ -146,19 +176,27 @@ TEST(VocDecode, SyntheticBlocksMatchSox)
 // bodies once), so the expected samples are written out here.
 TEST(VocDecode, SilenceLoopsAndText)
 {
-    std::vector<uint8_t> blocks = cat({vocblock(1, {tc8000, 0, 200}), vocblock(3, cat({le16(4), {tc8000}})),
-                                       vocblock(4, le16(7)), vocblock(5, {'h', 'i', 0}), vocblock(6, le16(2)),
-                                       vocblock(1, {tc8000, 0, 100}), vocblock(7, {}),
-                                       vocblock(1, {tc8000, 0, 228}), {0}});
+    std::vector<uint8_t> blocks = cat({vocblock(1, {tc8000, 0, 200}),
+                                       vocblock(3, cat({le16(4), {tc8000}})),
+                                       vocblock(4, le16(7)),
+                                       vocblock(5, {'h', 'i', 0}),
+                                       vocblock(6, le16(2)),
+                                       vocblock(1, {tc8000, 0, 100}),
+                                       vocblock(7, {}),
+                                       vocblock(1, {tc8000, 0, 228}),
+                                       {0}});
     vocsound s = vocdecode(blocks.data(), blocks.size());
     std::vector<int16_t> expect = {72 << 8, 0, 0, 0, 0, 0, -28 << 8, -28 << 8, -28 << 8, 100 << 8};
     EXPECT_EQ(flat(s), expect);
     EXPECT_EQ(s.loopsegment, SIZE_MAX);
 
     // An endless loop: the body repeats; what follows it is never reached.
-    std::vector<uint8_t> endless = cat({vocblock(1, {tc8000, 0, 200}), vocblock(6, le16(0xFFFF)),
-                                        vocblock(1, {tc8000, 0, 100}), vocblock(7, {}),
-                                        vocblock(1, {tc8000, 0, 50}), {0}});
+    std::vector<uint8_t> endless = cat({vocblock(1, {tc8000, 0, 200}),
+                                        vocblock(6, le16(0xFFFF)),
+                                        vocblock(1, {tc8000, 0, 100}),
+                                        vocblock(7, {}),
+                                        vocblock(1, {tc8000, 0, 50}),
+                                        {0}});
     s = vocdecode(endless.data(), endless.size());
     ASSERT_EQ(s.loopsegment, 1u);
     EXPECT_EQ(flat(s), (std::vector<int16_t>{72 << 8, -28 << 8}));
@@ -179,8 +217,13 @@ TEST(VocDecode, DamagedDataEndsTheSoundNotTheProgram)
         EXPECT_EQ(flat(s).size(), 4u);
     }
     // Short headers, an unknown packing and a repeat end with no start are passed.
-    std::vector<uint8_t> odd = cat({vocblock(1, {tc8000}), vocblock(1, {tc8000, 7, 9, 9}), vocblock(7, {}),
-                                    vocblock(9, {1, 2}), vocblock(3, {1}), good, {0}});
+    std::vector<uint8_t> odd = cat({vocblock(1, {tc8000}),
+                                    vocblock(1, {tc8000, 7, 9, 9}),
+                                    vocblock(7, {}),
+                                    vocblock(9, {1, 2}),
+                                    vocblock(3, {1}),
+                                    good,
+                                    {0}});
     s = vocdecode(odd.data(), odd.size());
     EXPECT_FALSE(s.truncated);
     EXPECT_EQ(flat(s).size(), 4u);
@@ -253,7 +296,7 @@ TEST_F(DriverFiles, NoMemoryLeavesNothingAllocated)
     setenv("SOUND", dir.c_str(), 1);
     setfarbudget(1u << 30);
     uint32_t used = (1u << 30) - farcoreleft();
-    setfarbudget(used + 100);  // less than the file + 15
+    setfarbudget(used + 100); // less than the file + 15
     EXPECT_EQ(loadvoicedriver(), 1);
     EXPECT_EQ(voicedriver, nullptr);
     EXPECT_EQ(farcoreleft(), 100u);
@@ -264,7 +307,7 @@ TEST_F(DriverFiles, InitialisingNeedsASoundCardAndTheStandIn)
 {
     setenv("SOUND", dir.c_str(), 1);
     ASSERT_EQ(loadvoicedriver(), 0);
-    EXPECT_NE(initvoicedriver(), 0);  // --no-audio: no card
+    EXPECT_NE(initvoicedriver(), 0); // --no-audio: no card
     closevoicedriver();
 
     audiocapturestart();
@@ -289,7 +332,8 @@ TEST_F(DriverFiles, PlaysTheBlocksAfterTheHeaderAndStopsAtOnce)
     std::vector<uint8_t> file = header();
     file[20] = 0xFF;
     std::vector<uint8_t> pcm(8000, 0);
-    for (size_t i = 0; i < pcm.size(); i++) pcm[i] = uint8_t(128 + 100 * std::sin(double(i) * 0.3));
+    for (size_t i = 0; i < pcm.size(); i++)
+        pcm[i] = uint8_t(128 + 100 * std::sin(double(i) * 0.3));
     file = cat({file, vocblock(1, cat({{tc8000, 0}, pcm})), {0}});
     uint8_t* buffer = farcopy(file);
     size_t start = audiocaptured().size();
@@ -334,8 +378,9 @@ TEST_F(DriverFiles, ABlockRunningPastTheBufferEndsTheSound)
     const auto& s = audiocaptured();
     span loud = loudspan(s, start, s.size());
     EXPECT_NEAR(double(loud.last - loud.first), 800.0 * audiorate / 8000, 40);
-    for (size_t i = loud.first; i + 40 < loud.last; i++) ASSERT_GT(s[i], 0) << i;  // never the second block's
+    for (size_t i = loud.first; i + 40 < loud.last; i++)
+        ASSERT_GT(s[i], 0) << i; // never the second block's
     freevoice(buffer);
 }
 
-}  // namespace
+} // namespace

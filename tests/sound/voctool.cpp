@@ -29,12 +29,13 @@ std::vector<uint8_t> readall(const std::string& path)
 
 void writeall(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
 }
 
 // A 16-bit PCM WAV file of a sine.
-std::vector<uint8_t> sinewav(uint32_t rate, int channels, double hz, double seconds, unsigned format = 1,
-                             unsigned bits = 16)
+std::vector<uint8_t> sinewav(uint32_t rate, int channels, double hz, double seconds,
+                             unsigned format = 1, unsigned bits = 16)
 {
     std::vector<uint8_t> data;
     size_t frames = size_t(rate * seconds);
@@ -44,9 +45,19 @@ std::vector<uint8_t> sinewav(uint32_t rate, int channels, double hz, double seco
             data.push_back(uint8_t(v));
             data.push_back(uint8_t(v >> 8));
         }
-    return cat({{'R', 'I', 'F', 'F'}, le32(uint32_t(36 + data.size())), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '},
-                le32(16), le16(format), le16(unsigned(channels)), le32(rate), le32(rate * 2 * unsigned(channels)),
-                le16(2 * unsigned(channels)), le16(bits), {'d', 'a', 't', 'a'}, le32(uint32_t(data.size())), data});
+    return cat({{'R', 'I', 'F', 'F'},
+                le32(uint32_t(36 + data.size())),
+                {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '},
+                le32(16),
+                le16(format),
+                le16(unsigned(channels)),
+                le32(rate),
+                le32(rate * 2 * unsigned(channels)),
+                le16(2 * unsigned(channels)),
+                le16(bits),
+                {'d', 'a', 't', 'a'},
+                le32(uint32_t(data.size())),
+                data});
 }
 
 struct VocTool : testing::Test {
@@ -67,15 +78,15 @@ struct VocTool : testing::Test {
 TEST_F(VocTool, WavToVocAndBackKeepsThePitch)
 {
     writeall(dir + "/in.wav", sinewav(22050, 2, 440, 0.5));
-    ASSERT_EQ(tool(dir + "/in.wav " + dir + "/out.voc"), 2);  // no sub-command
+    ASSERT_EQ(tool(dir + "/in.wav " + dir + "/out.voc"), 2); // no sub-command
     ASSERT_EQ(tool("from-wav " + dir + "/in.wav " + dir + "/out.voc"), 0);
     std::vector<uint8_t> voc = readall(dir + "/out.voc");
     ASSERT_GT(voc.size(), 26u);
     EXPECT_TRUE(std::equal(voc.begin(), voc.begin() + 26, vocheader().begin()));
-    EXPECT_EQ(voc[26], 1);      // a type-1 block
-    EXPECT_EQ(voc[30], 211);    // 22,050 Hz has its nearest time constant at 22,222 Hz
-    EXPECT_EQ(voc[31], 0);      // 8-bit PCM
-    EXPECT_EQ(voc.back(), 0);   // the terminator
+    EXPECT_EQ(voc[26], 1);    // a type-1 block
+    EXPECT_EQ(voc[30], 211);  // 22,050 Hz has its nearest time constant at 22,222 Hz
+    EXPECT_EQ(voc[31], 0);    // 8-bit PCM
+    EXPECT_EQ(voc.back(), 0); // the terminator
     vocsound s = vocdecode(voc.data() + 26, voc.size() - 26);
     ASSERT_EQ(s.segments.size(), 1u);
     EXPECT_EQ(s.segments[0].rate, 22222u);
@@ -96,9 +107,11 @@ TEST_F(VocTool, WavToVocAndBackKeepsThePitch)
 
 TEST_F(VocTool, ToWavTakesTheHighestRateAndChannels)
 {
-    std::vector<uint8_t> file = cat({vocheader(), vocblock(1, {uint8_t(256 - 125), 0, 100, 100, 100, 100}),
-                                     vocblock(9, cat({le32(16000), {16, 2}, le16(4), le32(0), le16(1000), le16(2000)})),
-                                     {0}});
+    std::vector<uint8_t> file =
+        cat({vocheader(),
+             vocblock(1, {uint8_t(256 - 125), 0, 100, 100, 100, 100}),
+             vocblock(9, cat({le32(16000), {16, 2}, le16(4), le32(0), le16(1000), le16(2000)})),
+             {0}});
     writeall(dir + "/mixed.voc", file);
     ASSERT_EQ(tool("to-wav " + dir + "/mixed.voc " + dir + "/mixed.wav"), 0);
     std::vector<uint8_t> wav = readall(dir + "/mixed.wav");
@@ -117,11 +130,13 @@ TEST_F(VocTool, BadInputGetsAMessageAndNoFile)
     std::vector<uint8_t> badoffset = cat({vocheader(), {0}});
     badoffset[20] = 0xFF;
     writeall(dir + "/badoffset.voc", badoffset);
-    const char* cases[] = {"from-wav text.txt out", "from-wav adpcm.wav out", "from-wav missing.wav out",
-                           "to-wav text.txt out", "to-wav empty.voc out", "to-wav badoffset.voc out"};
+    const char* cases[] = {"from-wav text.txt out",    "from-wav adpcm.wav out",
+                           "from-wav missing.wav out", "to-wav text.txt out",
+                           "to-wav empty.voc out",     "to-wav badoffset.voc out"};
     for (const char* c : cases) {
         std::string args = c;
-        for (const char* name : {"text.txt", "adpcm.wav", "missing.wav", "empty.voc", "badoffset.voc", "out"}) {
+        for (const char* name :
+             {"text.txt", "adpcm.wav", "missing.wav", "empty.voc", "badoffset.voc", "out"}) {
             size_t at = args.find(name);
             if (at != std::string::npos) args.replace(at, std::strlen(name), dir + "/" + name);
         }
@@ -130,4 +145,4 @@ TEST_F(VocTool, BadInputGetsAMessageAndNoFile)
     }
 }
 
-}  // namespace
+} // namespace

@@ -23,7 +23,7 @@ void callback(void*, Uint8* stream, int len)
     audiounlock();
 }
 
-}  // namespace
+} // namespace
 
 bool sdlaudioopen()
 {
