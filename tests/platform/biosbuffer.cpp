@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/capture.h"
 #include "platform/backend.h"
 #include "platform/machine.h"
 
@@ -184,6 +185,9 @@ TEST_F(biosbuffer, ablockingreadjumpstothenextscriptedkey)
     machineinput("@500 press z\n");
     EXPECT_EQ(getch(), 'z');
     EXPECT_EQ(displaytick(), start + 500);
+    waitretrace();
+    // Nothing more can ever arrive: the run ends instead of hanging.
+    EXPECT_EQ(runtoend([] { getch(); }).exitcode, 3);
 }
 
 } // namespace

@@ -39,11 +39,11 @@ std::string writefile(const std::string& name, const std::string& text)
     return path;
 }
 
-run probe(const std::string& args)
+run probe(const std::string& args, const std::string& cwd = ".")
 {
     std::string out = scratch("out"), err = scratch("err");
-    std::string command = std::string(ZUK_BIN_DIR) + "/windowprobe --headless --no-audio " +
-                          args + " >" + out + " 2>" + err;
+    std::string command = "cd " + cwd + " && " + std::string(ZUK_BIN_DIR) +
+                          "/windowprobe --headless --no-audio " + args + " >" + out + " 2>" + err;
     int status = std::system(command.c_str());
     run r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -151,6 +151,26 @@ TEST(headlessrun, screenshotsfromoptionsandscriptsshowthepicture)
         EXPECT_EQ(colour(150, 90), 0x0000AA) << "blue square";
         EXPECT_EQ(colour(270, 150), 0xFFFF55) << "yellow square";
     }
+}
+
+TEST(headlessrun, pathsonthecommandlinearetheonesthedatadirectorydoesnotchange)
+{
+    // The program runs in --data DIR; a relative shot still lands where the
+    // run was started.
+    std::string start = scratch("start"), data = scratch("data");
+    std::string made = "mkdir -p " + start + " " + data;
+    ASSERT_EQ(std::system(made.c_str()), 0);
+    run r = probe("--data " + data + " --shot 2:rel.png", start);
+    EXPECT_EQ(r.code, 3) << r.err;
+    pngimage image;
+    std::string error;
+    EXPECT_TRUE(readpngindexed(start + "/rel.png", image, error)) << error;
+    EXPECT_FALSE(readpngindexed(data + "/rel.png", image, error));
+    r = probe("--data " + scratch("nowhere"), start);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("data directory"), std::string::npos) << r.err;
+    std::string clean = "rm -rf " + start + " " + data;
+    ASSERT_EQ(std::system(clean.c_str()), 0);
 }
 
 } // namespace
