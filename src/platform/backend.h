@@ -36,15 +36,15 @@ bool sdlstart(std::string& error);
 
 // The machine's own options beyond machineoptions.
 struct machinesettings {
-    std::vector<std::pair<uint32_t, std::string>> shots;  // --shot TICK:FILE
-    std::string inputpath;                                 // --input
-    std::string recordpath;                                // --record (SDL)
-    uint32_t maxticks = 70u * 3600u;                       // --max-ticks
-    bool square = false;                                   // --square
-    bool integer = false;                                  // --integer
-    bool fullscreen = false;                               // --fullscreen
+    std::vector<std::pair<uint32_t, std::string>> shots; // --shot TICK:FILE
+    std::string inputpath;                               // --input
+    std::string recordpath;                              // --record (SDL)
+    uint32_t maxticks = 70u * 3600u;                     // --max-ticks
+    bool square = false;                                 // --square
+    bool integer = false;                                // --integer
+    bool fullscreen = false;                             // --fullscreen
     std::string program = "zuk";
-    std::string startdir;  // the working directory at start-up
+    std::string startdir; // the working directory at start-up
 };
 machinesettings& settings();
 

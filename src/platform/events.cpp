@@ -16,15 +16,14 @@ bool delivering = false;
 void queueevents(const std::vector<scriptevent>& events)
 {
     for (const auto& e : events)
-        queue.insert(queue.end(), {e.tick, e});  // after equal keys: order kept
+        queue.insert(queue.end(), {e.tick, e}); // after equal keys: order kept
 }
 
 void deliverdue(uint32_t tick)
 {
     // A vector-9 handler that polls must not deliver the rest of the queue
     // from inside this loop.
-    if (delivering)
-        return;
+    if (delivering) return;
     delivering = true;
     while (!queue.empty() && queue.begin()->first <= tick) {
         scriptevent e = queue.begin()->second;
@@ -47,12 +46,20 @@ void deliverdue(uint32_t tick)
 
 bool nextevent(uint32_t& tick)
 {
-    if (queue.empty())
-        return false;
+    if (queue.empty()) return false;
     tick = queue.begin()->first;
     return true;
 }
 
-uint32_t lastdelivered() { return lasttick; }
-bool scriptarmed() { return armed; }
-void armscript() { armed = true; }
+uint32_t lastdelivered()
+{
+    return lasttick;
+}
+bool scriptarmed()
+{
+    return armed;
+}
+void armscript()
+{
+    armed = true;
+}

@@ -19,13 +19,22 @@ int buttons = 0;
 // in between. The next read reports such a button as down once.
 int pressedsinceread = 0;
 
-int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+int clamp(int v, int lo, int hi)
+{
+    return v < lo ? lo : v > hi ? hi : v;
+}
 
 } // namespace
 
-bool mouseinstalled() { return !machineconfig().nomouse; }
+bool mouseinstalled()
+{
+    return !machineconfig().nomouse;
+}
 
-bool mousevisible() { return mouseinstalled() && cursorcount == 0; }
+bool mousevisible()
+{
+    return mouseinstalled() && cursorcount == 0;
+}
 
 void mousemoved(int x, int y, int newbuttons)
 {
@@ -46,10 +55,8 @@ void mouseposition(int& x, int& y, int& b)
 void int33(registers& regs)
 {
     if (!mouseinstalled()) {
-        // No driver: the interrupt returns at once. Only a reset's answer
-        // says so.
-        if (regs.ax == 0)
-            regs.ax = 0;
+        // No driver: the interrupt returns at once, and a reset's ax = 0
+        // stays as the answer "no mouse".
         return;
     }
     switch (regs.ax) {
@@ -60,8 +67,7 @@ void int33(registers& regs)
         regs.bx = buttoncount;
         break;
     case 1:
-        if (cursorcount < 0)
-            ++cursorcount;
+        if (cursorcount < 0) ++cursorcount;
         break;
     case 2:
         --cursorcount;

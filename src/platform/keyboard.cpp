@@ -9,18 +9,18 @@ uint8_t biosdataarea[256];
 namespace {
 
 // Offsets in the BIOS data area.
-constexpr uint16_t shiftflags = 0x17;   // 0 right shift, 1 left shift, 2 ctrl, 3 alt,
-                                        // 4 scroll, 5 num, 6 caps, 7 insert (toggles)
-constexpr uint16_t shiftflags2 = 0x18;  // 0 left ctrl, 1 left alt, 4..6 lock keys held
+constexpr uint16_t shiftflags = 0x17;  // 0 right shift, 1 left shift, 2 ctrl, 3 alt,
+                                       // 4 scroll, 5 num, 6 caps, 7 insert (toggles)
+constexpr uint16_t shiftflags2 = 0x18; // 0 left ctrl, 1 left alt, 4..6 lock keys held
 constexpr uint16_t keyhead = 0x1A;
 constexpr uint16_t keytail = 0x1C;
 constexpr uint16_t bufferstart = 0x1E;
-constexpr uint16_t bufferend = 0x3E;   // one past the last slot
-constexpr uint16_t keyflags3 = 0x96;   // 1 last byte was E0, 2 right ctrl, 3 right alt
+constexpr uint16_t bufferend = 0x3E; // one past the last slot
+constexpr uint16_t keyflags3 = 0x96; // 1 last byte was E0, 2 right ctrl, 3 right alt
 
 interrupthandler vectors[256];
 uint8_t port60;
-int pendingscan = -1;  // the DOS read's second half of an extended key
+int pendingscan = -1; // the DOS read's second half of an extended key
 
 struct biosinit {
     biosinit()
@@ -52,14 +52,15 @@ void storekey(uint8_t character, uint8_t scan)
 {
     uint16_t tail = biosword(keytail);
     uint16_t next = nextslot(tail);
-    if (next == biosword(keyhead))
-        return;  // full: the PC would beep and drop the key
-    if ((tail & 0xFF) != 0xFF)
-        setbiosword(tail & 0xFF, uint16_t(character | scan << 8));
+    if (next == biosword(keyhead)) return; // full: the PC would beep and drop the key
+    if ((tail & 0xFF) != 0xFF) setbiosword(tail & 0xFF, uint16_t(character | scan << 8));
     setbiosword(keytail, next);
 }
 
-bool bufferempty() { return biosword(keyhead) == biosword(keytail); }
+bool bufferempty()
+{
+    return biosword(keyhead) == biosword(keytail);
+}
 
 uint16_t takekey()
 {
@@ -80,15 +81,20 @@ const char keypaddigits[] = "789-456+1230.";
 
 } // namespace
 
-interrupthandler getvect(int vector) { return vector >= 0 && vector < 256 ? vectors[vector] : nullptr; }
+interrupthandler getvect(int vector)
+{
+    return vector >= 0 && vector < 256 ? vectors[vector] : nullptr;
+}
 
 void setvect(int vector, interrupthandler handler)
 {
-    if (vector >= 0 && vector < 256)
-        vectors[vector] = handler;
+    if (vector >= 0 && vector < 256) vectors[vector] = handler;
 }
 
-uint8_t inportb(uint16_t port) { return port == 0x60 ? port60 : 0; }
+uint8_t inportb(uint16_t port)
+{
+    return port == 0x60 ? port60 : 0;
+}
 
 uint16_t biosword(uint16_t offset)
 {
@@ -100,25 +106,25 @@ void setbiosword(uint16_t offset, uint16_t value)
 {
     offset &= 0xFF;
     biosdataarea[offset] = uint8_t(value);
-    if (offset < 255)
-        biosdataarea[offset + 1] = uint8_t(value >> 8);
+    if (offset < 255) biosdataarea[offset + 1] = uint8_t(value >> 8);
 }
 
 void keyboardbyte(uint8_t byte)
 {
     port60 = byte;
-    if (interrupthandler h = vectors[9])
-        h();
+    if (interrupthandler h = vectors[9]) h();
 }
 
 void keyboardkey(uint8_t make, bool extended, bool down)
 {
-    if (extended)
-        keyboardbyte(0xE0);
+    if (extended) keyboardbyte(0xE0);
     keyboardbyte(down ? make : uint8_t(make | 0x80));
 }
 
-bool keywaiting() { return pendingscan >= 0 || !bufferempty(); }
+bool keywaiting()
+{
+    return pendingscan >= 0 || !bufferempty();
+}
 
 void biosint9()
 {
@@ -130,7 +136,7 @@ void biosint9()
         flags3 |= 0x02;
         return;
     }
-    if (byte == 0xE1)  // the Pause key's prefix: nothing to store
+    if (byte == 0xE1) // the Pause key's prefix: nothing to store
         return;
     const bool extended = flags3 & 0x02;
     flags3 &= uint8_t(~0x02);
@@ -141,7 +147,7 @@ void biosint9()
     switch (make) {
     case 0x2A:
     case 0x36:
-        if (extended)  // the keyboard's own fake shifts around grey keys
+        if (extended) // the keyboard's own fake shifts around grey keys
             return;
         {
             uint8_t bit = make == 0x2A ? 0x02 : 0x01;
@@ -150,8 +156,8 @@ void biosint9()
         return;
     case 0x1D:
     case 0x38: {
-        uint8_t left = make == 0x1D ? 0x01 : 0x02;   // in flags2
-        uint8_t right = make == 0x1D ? 0x04 : 0x08;  // in flags3
+        uint8_t left = make == 0x1D ? 0x01 : 0x02;  // in flags2
+        uint8_t right = make == 0x1D ? 0x04 : 0x08; // in flags3
         uint8_t& side = extended ? flags3 : flags2;
         uint8_t bit = extended ? right : left;
         side = release ? uint8_t(side & ~bit) : uint8_t(side | bit);
@@ -166,7 +172,7 @@ void biosint9()
         uint8_t toggle = make == 0x3A ? 0x40 : make == 0x45 ? 0x20 : 0x10;
         if (release) {
             flags2 &= uint8_t(~toggle);
-        } else if (!(flags2 & toggle)) {  // typematic repeats do not toggle again
+        } else if (!(flags2 & toggle)) { // typematic repeats do not toggle again
             flags2 |= toggle;
             flags ^= toggle;
         }
@@ -175,8 +181,7 @@ void biosint9()
     default:
         break;
     }
-    if (release || make >= layoutsize)
-        return;
+    if (release || make >= layoutsize) return;
 
     const bool shift = flags & 0x03;
     const bool ctrl = flags & 0x04;
@@ -201,8 +206,7 @@ void biosint9()
         else if (make == 0x35)
             storekey('/', 0x35);
         else if (make >= 0x47 && make <= 0x53 && make != 0x4A && make != 0x4C && make != 0x4E) {
-            if (make == 0x52)
-                flags ^= 0x80;
+            if (make == 0x52) flags ^= 0x80;
             storekey(0, make);
         }
         return;
@@ -215,19 +219,17 @@ void biosint9()
         if (make == 0x4A || make == 0x4E || (numbers && !alt && !ctrl)) {
             storekey(uint8_t(digit), make);
         } else if (make != 0x4C) {
-            if (make == 0x52)
-                flags ^= 0x80;
+            if (make == 0x52) flags ^= 0x80;
             storekey(0, make);
         }
         return;
     }
 
     char plain = layoutplain[make];
-    if (!plain)
-        return;
+    if (!plain) return;
     const bool letter = plain >= 'a' && plain <= 'z';
     if (alt) {
-        if (make >= 0x02 && make <= 0x0D)  // the digit row: 78h..83h
+        if (make >= 0x02 && make <= 0x0D) // the digit row: 78h..83h
             storekey(0, uint8_t(0x78 + make - 0x02));
         else
             storekey(0, make);
@@ -245,10 +247,9 @@ void biosint9()
         return;
     }
     bool upper = shift;
-    if (letter && (flags & 0x40))
-        upper = !upper;
+    if (letter && (flags & 0x40)) upper = !upper;
     char c = upper ? layoutshift[make] : plain;
-    if (make == 0x0F && shift) {  // Shift+Tab
+    if (make == 0x0F && shift) { // Shift+Tab
         storekey(0, 0x0F);
         return;
     }

@@ -37,12 +37,18 @@ using steady = std::chrono::steady_clock;
 uint64_t baremicros()
 {
     static const steady::time_point start = steady::now();
-    return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(steady::now() - start)
-                        .count());
+    return uint64_t(
+        std::chrono::duration_cast<std::chrono::microseconds>(steady::now() - start).count());
 }
 
-uint64_t barerate() { return options.fps > 0 ? uint64_t(options.fps) : 70; }
-uint32_t baretick() { return uint32_t(baremicros() * barerate() / 1000000); }
+uint64_t barerate()
+{
+    return options.fps > 0 ? uint64_t(options.fps) : 70;
+}
+uint32_t baretick()
+{
+    return uint32_t(baremicros() * barerate() / 1000000);
+}
 void baremode(int) {}
 
 void barewaitretrace()
@@ -56,15 +62,14 @@ void barewaitretrace()
 
 void barepoll()
 {
-    deliverdue(baretick());  // machineinput() works here too
+    deliverdue(baretick()); // machineinput() works here too
     std::this_thread::sleep_for(std::chrono::microseconds(500));
 }
 
 void barewaitkey()
 {
     deliverdue(baretick());
-    if (keywaiting())
-        return;
+    if (keywaiting()) return;
     int c = std::getchar();
     if (c == EOF) {
         std::fprintf(stderr, "%s: waiting for a key at the end of the input\n",
@@ -80,10 +85,13 @@ void barewaitkey()
     }
 }
 
-void baredelay(unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void baredelay(unsigned ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 void bareclose() {}
 
-const machinebackend barebackend = {baremode,   barewaitretrace, barepoll, barewaitkey,
+const machinebackend barebackend = {baremode,  barewaitretrace, barepoll, barewaitkey,
                                     baredelay, baremicros,      baretick, bareclose};
 
 machinebackend backend = barebackend;
@@ -124,13 +132,11 @@ void usage(const char* program)
 
 bool tonumber(const std::string& s, unsigned long long max, unsigned long long& value)
 {
-    if (s.empty() || s[0] < '0' || s[0] > '9')
-        return false;
+    if (s.empty() || s[0] < '0' || s[0] > '9') return false;
     errno = 0;
     char* end = nullptr;
     unsigned long long v = std::strtoull(s.c_str(), &end, 10);
-    if (errno || *end || v > max)
-        return false;
+    if (errno || *end || v > max) return false;
     value = v;
     return true;
 }
@@ -139,8 +145,7 @@ std::string executabledir()
 {
     char buffer[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0)
-        return {};
+    if (n <= 0) return {};
     std::string path(buffer, size_t(n));
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash ? slash : 1);
@@ -166,8 +171,14 @@ std::vector<void (*)()> exitroutines;
 
 // ------------------------------------------------------------ backends and settings
 
-machinebackend& currentbackend() { return backend; }
-void usebackend(const machinebackend& b) { backend = b; }
+machinebackend& currentbackend()
+{
+    return backend;
+}
+void usebackend(const machinebackend& b)
+{
+    backend = b;
+}
 
 machinesettings& settings()
 {
@@ -175,12 +186,14 @@ machinesettings& settings()
     return s;
 }
 
-const machineoptions& machineconfig() { return options; }
+const machineoptions& machineconfig()
+{
+    return options;
+}
 
 std::string startpath(const std::string& path)
 {
-    if (path.empty() || path[0] == '/' || settings().startdir.empty())
-        return path;
+    if (path.empty() || path[0] == '/' || settings().startdir.empty()) return path;
     return settings().startdir + "/" + path;
 }
 
@@ -189,8 +202,7 @@ void machinestart(int argc, char** argv, const char* program)
     machinesettings& s = settings();
     s.program = program ? program : "zuk";
     char cwd[PATH_MAX];
-    if (getcwd(cwd, sizeof cwd))
-        s.startdir = cwd;
+    if (getcwd(cwd, sizeof cwd)) s.startdir = cwd;
 
     bool seeded = false;
     unsigned seed = 0;
@@ -208,10 +220,8 @@ void machinestart(int argc, char** argv, const char* program)
             inlinevalue = true;
         }
         auto takevalue = [&]() -> std::string {
-            if (inlinevalue)
-                return value;
-            if (i + 1 >= argc)
-                badoption("option '" + arg + "' needs a value");
+            if (inlinevalue) return value;
+            if (i + 1 >= argc) badoption("option '" + arg + "' needs a value");
             return argv[++i];
         };
         auto takenumber = [&](unsigned long long max) -> unsigned long long {
@@ -223,8 +233,7 @@ void machinestart(int argc, char** argv, const char* program)
             return n;
         };
         auto noflagvalue = [&]() {
-            if (inlinevalue)
-                badoption("option '" + arg + "' takes no value");
+            if (inlinevalue) badoption("option '" + arg + "' takes no value");
         };
         if (arg == "--help" || arg == "-h") {
             usage(s.program.c_str());
@@ -279,10 +288,8 @@ void machinestart(int argc, char** argv, const char* program)
             badoption("unknown option '" + std::string(argv[i]) + "'");
         }
     }
-    if (!tracepath.empty())
-        options.tracepath = tracepath.c_str();
-    if (!wavpath.empty())
-        options.wavpath = wavpath.c_str();
+    if (!tracepath.empty()) options.tracepath = tracepath.c_str();
+    if (!wavpath.empty()) options.wavpath = wavpath.c_str();
 
     // The script is read and checked before anything starts.
     std::vector<scriptevent> events;
@@ -290,8 +297,7 @@ void machinestart(int argc, char** argv, const char* program)
         std::string path = startpath(s.inputpath);
         std::ifstream in(path, std::ios::binary);
         std::stringstream text;
-        if (in)
-            text << in.rdbuf();
+        if (in) text << in.rdbuf();
         if (!in || in.bad()) {
             std::fprintf(stderr, "%s: cannot read the input script %s: %s\n", s.program.c_str(),
                          s.inputpath.c_str(), std::strerror(errno));
@@ -314,14 +320,12 @@ void machinestart(int argc, char** argv, const char* program)
     }
     queueevents(events);
 
-    if (havememory)
-        setfarbudget(memory);
+    if (havememory) setfarbudget(memory);
     pcsrand(seeded ? seed : unsigned(std::time(nullptr)));
 
     // The game runs in its data directory; other programs stay where they
     // were started unless told.
-    if (datadir.empty() && s.program == "zuk")
-        datadir = executabledir();
+    if (datadir.empty() && s.program == "zuk") datadir = executabledir();
     if (!datadir.empty() && chdir(datadir.c_str()) != 0) {
         std::fprintf(stderr, "%s: cannot enter the data directory %s: %s\n", s.program.c_str(),
                      datadir.c_str(), std::strerror(errno));
@@ -338,8 +342,7 @@ void machinestart(int argc, char** argv, const char* program)
             options.headless = true;
         }
     }
-    if (options.headless)
-        usebackend(headlessbackend);
+    if (options.headless) usebackend(headlessbackend);
     audiostart();
 }
 
@@ -356,20 +359,30 @@ void machineinput(const char* script)
 
 // ------------------------------------------------------------ display clock
 
-void waitretrace() { backend.waitretrace(); }
-uint32_t displaytick() { return backend.tick(); }
-uint64_t machinemicros() { return backend.micros(); }
-void delay(unsigned ms) { backend.delay(ms); }
+void waitretrace()
+{
+    backend.waitretrace();
+}
+uint32_t displaytick()
+{
+    return backend.tick();
+}
+uint64_t machinemicros()
+{
+    return backend.micros();
+}
+void delay(unsigned ms)
+{
+    backend.delay(ms);
+}
 
 // ------------------------------------------------------------ far heap
 
 void* farmalloc(uint32_t size)
 {
-    if (size > largestbuffer || size > farcoreleft())
-        return nullptr;
+    if (size > largestbuffer || size > farcoreleft()) return nullptr;
     void* p = std::malloc(size ? size : 1);
-    if (!p)
-        return nullptr;
+    if (!p) return nullptr;
     allocations()[p] = size;
     used += size;
     return p;
@@ -377,8 +390,7 @@ void* farmalloc(uint32_t size)
 
 void farfree(void* p)
 {
-    if (!p)
-        return;
+    if (!p) return;
     auto it = allocations().find(p);
     if (it == allocations().end()) {
         std::fprintf(stderr, "farfree: %p was not allocated by farmalloc\n", p);
@@ -389,11 +401,17 @@ void farfree(void* p)
     std::free(p);
 }
 
-uint32_t farcoreleft() { return used >= budget ? 0 : budget - used; }
+uint32_t farcoreleft()
+{
+    return used >= budget ? 0 : budget - used;
+}
 
 // The budget is the far memory there is in all; what is allocated counts
 // against it.
-void setfarbudget(uint32_t bytes) { budget = bytes; }
+void setfarbudget(uint32_t bytes)
+{
+    budget = bytes;
+}
 
 // ------------------------------------------------------------ run-time
 
@@ -404,12 +422,14 @@ int pcrand()
     return int((randomstate >> 16) & 0x7FFF);
 }
 
-void pcsrand(unsigned seed) { randomstate = seed; }
+void pcsrand(unsigned seed)
+{
+    randomstate = seed;
+}
 
 void pcatexit(void (*routine)())
 {
-    if (routine)
-        exitroutines.push_back(routine);
+    if (routine) exitroutines.push_back(routine);
 }
 
 void pcexit(int code)

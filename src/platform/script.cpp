@@ -38,27 +38,27 @@ struct namedkey {
 // Names first, then the one-character names of letters and digits, which
 // are derived from the layout.
 const namedkey namedkeys[] = {
-    {"esc", 0x01, false},       {"minus", 0x0C, false},      {"equals", 0x0D, false},
-    {"backspace", 0x0E, false}, {"tab", 0x0F, false},        {"lbracket", 0x1A, false},
-    {"rbracket", 0x1B, false},  {"enter", 0x1C, false},      {"ctrl", 0x1D, false},
-    {"semicolon", 0x27, false}, {"quote", 0x28, false},      {"backquote", 0x29, false},
-    {"shift", 0x2A, false},     {"backslash", 0x2B, false},  {"comma", 0x33, false},
-    {"period", 0x34, false},    {"slash", 0x35, false},      {"rshift", 0x36, false},
+    {"esc", 0x01, false},        {"minus", 0x0C, false},     {"equals", 0x0D, false},
+    {"backspace", 0x0E, false},  {"tab", 0x0F, false},       {"lbracket", 0x1A, false},
+    {"rbracket", 0x1B, false},   {"enter", 0x1C, false},     {"ctrl", 0x1D, false},
+    {"semicolon", 0x27, false},  {"quote", 0x28, false},     {"backquote", 0x29, false},
+    {"shift", 0x2A, false},      {"backslash", 0x2B, false}, {"comma", 0x33, false},
+    {"period", 0x34, false},     {"slash", 0x35, false},     {"rshift", 0x36, false},
     {"kpmultiply", 0x37, false}, {"alt", 0x38, false},       {"space", 0x39, false},
-    {"capslock", 0x3A, false},  {"f1", 0x3B, false},         {"f2", 0x3C, false},
-    {"f3", 0x3D, false},        {"f4", 0x3E, false},         {"f5", 0x3F, false},
-    {"f6", 0x40, false},        {"f7", 0x41, false},         {"f8", 0x42, false},
-    {"f9", 0x43, false},        {"f10", 0x44, false},        {"numlock", 0x45, false},
+    {"capslock", 0x3A, false},   {"f1", 0x3B, false},        {"f2", 0x3C, false},
+    {"f3", 0x3D, false},         {"f4", 0x3E, false},        {"f5", 0x3F, false},
+    {"f6", 0x40, false},         {"f7", 0x41, false},        {"f8", 0x42, false},
+    {"f9", 0x43, false},         {"f10", 0x44, false},       {"numlock", 0x45, false},
     {"scrolllock", 0x46, false}, {"kp7", 0x47, false},       {"kp8", 0x48, false},
-    {"kp9", 0x49, false},       {"kpminus", 0x4A, false},    {"kp4", 0x4B, false},
-    {"kp5", 0x4C, false},       {"kp6", 0x4D, false},        {"plus", 0x4E, false},
-    {"kp1", 0x4F, false},       {"kp2", 0x50, false},        {"kp3", 0x51, false},
-    {"kp0", 0x52, false},       {"kpperiod", 0x53, false},   {"f11", 0x57, false},
-    {"f12", 0x58, false},       {"kpenter", 0x1C, true},     {"rctrl", 0x1D, true},
-    {"kpdivide", 0x35, true},   {"ralt", 0x38, true},        {"home", 0x47, true},
-    {"up", 0x48, true},         {"pageup", 0x49, true},      {"left", 0x4B, true},
-    {"right", 0x4D, true},      {"end", 0x4F, true},         {"down", 0x50, true},
-    {"pagedown", 0x51, true},   {"insert", 0x52, true},      {"delete", 0x53, true},
+    {"kp9", 0x49, false},        {"kpminus", 0x4A, false},   {"kp4", 0x4B, false},
+    {"kp5", 0x4C, false},        {"kp6", 0x4D, false},       {"plus", 0x4E, false},
+    {"kp1", 0x4F, false},        {"kp2", 0x50, false},       {"kp3", 0x51, false},
+    {"kp0", 0x52, false},        {"kpperiod", 0x53, false},  {"f11", 0x57, false},
+    {"f12", 0x58, false},        {"kpenter", 0x1C, true},    {"rctrl", 0x1D, true},
+    {"kpdivide", 0x35, true},    {"ralt", 0x38, true},       {"home", 0x47, true},
+    {"up", 0x48, true},          {"pageup", 0x49, true},     {"left", 0x4B, true},
+    {"right", 0x4D, true},       {"end", 0x4F, true},        {"down", 0x50, true},
+    {"pagedown", 0x51, true},    {"insert", 0x52, true},     {"delete", 0x53, true},
 };
 
 // The make code and Shift state that type a character, or false.
@@ -80,19 +80,16 @@ bool keyforchar(char c, uint8_t& make, bool& shift)
 
 bool parsenumber(const std::string& word, long min, long max, long& value)
 {
-    if (word.empty() || !(std::isdigit(uint8_t(word[0])) || word[0] == '-'))
-        return false;
+    if (word.empty() || !(std::isdigit(uint8_t(word[0])) || word[0] == '-')) return false;
     errno = 0;
     char* end = nullptr;
     long v = std::strtol(word.c_str(), &end, 10);
-    if (errno || *end || v < min || v > max)
-        return false;
+    if (errno || *end || v < min || v > max) return false;
     value = v;
     return true;
 }
 
-void addkey(std::vector<scriptevent>& events, uint32_t tick, uint8_t make, bool extended,
-            bool down)
+void addkey(std::vector<scriptevent>& events, uint32_t tick, uint8_t make, bool extended, bool down)
 {
     scriptevent e;
     e.what = scriptevent::key;
@@ -106,8 +103,7 @@ void addkey(std::vector<scriptevent>& events, uint32_t tick, uint8_t make, bool 
 std::string trim(const std::string& s)
 {
     size_t a = s.find_first_not_of(" \t\r");
-    if (a == std::string::npos)
-        return {};
+    if (a == std::string::npos) return {};
     size_t b = s.find_last_not_of(" \t\r");
     return s.substr(a, b - a + 1);
 }
@@ -137,8 +133,7 @@ bool keybyname(const std::string& name, uint8_t& make, bool& extended)
 std::string keyname(uint8_t make, bool extended)
 {
     for (const auto& k : namedkeys)
-        if (k.make == make && k.extended == extended)
-            return k.name;
+        if (k.make == make && k.extended == extended) return k.name;
     if (!extended && make < layoutsize && std::isalnum(uint8_t(layoutplain[make])))
         return std::string(1, layoutplain[make]);
     return {};
@@ -158,48 +153,39 @@ bool parsescript(const std::string& text, const std::string& name, uint32_t base
     while (std::getline(in, raw)) {
         ++lineno;
         std::string line = trim(raw);
-        if (line.empty() || line[0] == '#')
-            continue;
-        if (line[0] != '@')
-            return fail("expected '@TICK' at the start of the line: " + line);
+        if (line.empty() || line[0] == '#') continue;
+        if (line[0] != '@') return fail("expected '@TICK' at the start of the line: " + line);
         size_t sp = line.find_first_of(" \t");
         long tick = 0;
         if (!parsenumber(line.substr(1, sp == std::string::npos ? std::string::npos : sp - 1), 0,
                          INT32_MAX, tick))
             return fail("bad tick '" + line.substr(0, sp) + "'");
-        if (sp == std::string::npos)
-            return fail("missing command after '" + line + "'");
+        if (sp == std::string::npos) return fail("missing command after '" + line + "'");
         std::string rest = trim(line.substr(sp));
         size_t sp2 = rest.find_first_of(" \t");
         std::string command = rest.substr(0, sp2);
         std::string args = sp2 == std::string::npos ? std::string() : trim(rest.substr(sp2));
         uint64_t at64 = uint64_t(base) + uint64_t(tick);
-        if (at64 > UINT32_MAX - 1024)
-            return fail("tick out of range");
+        if (at64 > UINT32_MAX - 1024) return fail("tick out of range");
         uint32_t at = uint32_t(at64);
 
         if (command == "type") {
             // The text runs to the end of the line; a '#' after a blank
             // starts a comment, so "#" itself can still be typed.
             size_t hash = args.find(" #");
-            if (hash == std::string::npos)
-                hash = args.find("\t#");
-            if (hash != std::string::npos)
-                args = trim(args.substr(0, hash));
-            if (args.empty())
-                return fail("'type' needs a text");
+            if (hash == std::string::npos) hash = args.find("\t#");
+            if (hash != std::string::npos) args = trim(args.substr(0, hash));
+            if (args.empty()) return fail("'type' needs a text");
             uint32_t t = at;
             for (char c : args) {
                 uint8_t make = 0;
                 bool shift = false;
                 if (!keyforchar(c, make, shift))
                     return fail(std::string("cannot type the character '") + c + "'");
-                if (shift)
-                    addkey(parsed, t, 0x2A, false, true);
+                if (shift) addkey(parsed, t, 0x2A, false, true);
                 addkey(parsed, t, make, false, true);
                 addkey(parsed, t + 1, make, false, false);
-                if (shift)
-                    addkey(parsed, t + 1, 0x2A, false, false);
+                if (shift) addkey(parsed, t + 1, 0x2A, false, false);
                 ++t;
             }
             continue;
@@ -207,20 +193,17 @@ bool parsescript(const std::string& text, const std::string& name, uint32_t base
 
         // Everything else: words, with a '#' comment at the end allowed.
         size_t hash = args.find('#');
-        if (hash != std::string::npos)
-            args = trim(args.substr(0, hash));
+        if (hash != std::string::npos) args = trim(args.substr(0, hash));
         std::vector<std::string> words;
         std::istringstream ws(args);
         for (std::string w; ws >> w;)
             words.push_back(w);
 
         if (command == "down" || command == "up" || command == "press") {
-            if (words.size() != 1)
-                return fail("'" + command + "' needs one key name");
+            if (words.size() != 1) return fail("'" + command + "' needs one key name");
             uint8_t make = 0;
             bool extended = false;
-            if (!keybyname(words[0], make, extended))
-                return fail("unknown key '" + words[0] + "'");
+            if (!keybyname(words[0], make, extended)) return fail("unknown key '" + words[0] + "'");
             if (command == "press") {
                 addkey(parsed, at, make, extended, true);
                 addkey(parsed, at + 1, make, extended, false);
@@ -229,8 +212,7 @@ bool parsescript(const std::string& text, const std::string& name, uint32_t base
             }
         } else if (command == "mouse") {
             long x = 0, y = 0, b = 0;
-            if (words.size() != 3)
-                return fail("'mouse' needs X Y BUTTONS");
+            if (words.size() != 3) return fail("'mouse' needs X Y BUTTONS");
             if (!parsenumber(words[0], 0, 319, x))
                 return fail("mouse x '" + words[0] + "' is not in 0..319");
             if (!parsenumber(words[1], 0, 199, y))
@@ -245,8 +227,7 @@ bool parsescript(const std::string& text, const std::string& name, uint32_t base
             e.buttons = int(b);
             parsed.push_back(e);
         } else if (command == "shot") {
-            if (words.size() != 1)
-                return fail("'shot' needs one file name");
+            if (words.size() != 1) return fail("'shot' needs one file name");
             scriptevent e;
             e.what = scriptevent::shot;
             e.tick = at;

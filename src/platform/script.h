@@ -15,11 +15,11 @@
 struct scriptevent {
     enum kind { key, mouse, shot } what = key;
     uint32_t tick = 0;
-    uint8_t make = 0;      // key: set-1 make code
-    bool extended = false;  // key: sent with the E0 prefix
-    bool down = false;      // key: press or release
-    int x = 0, y = 0, buttons = 0;  // mouse, in screen pixels
-    std::string path;               // shot
+    uint8_t make = 0;              // key: set-1 make code
+    bool extended = false;         // key: sent with the E0 prefix
+    bool down = false;             // key: press or release
+    int x = 0, y = 0, buttons = 0; // mouse, in screen pixels
+    std::string path;              // shot
 };
 
 // Parses a script. Ticks are counted from `base`. On a malformed line the

@@ -100,30 +100,32 @@ void setvideomode(int newmode)
     currentbackend().modechanged(newmode);
 }
 
-int videomode() { return mode; }
+int videomode()
+{
+    return mode;
+}
 
 // The BIOS takes the count as given; registers past 255 do not exist, so a
 // block that runs off the end stops there.
 void dacwrite(int first, int count, const uint8_t* table)
 {
-    if (first < 0 || first > 255 || count <= 0)
-        return;
-    if (count > 256 - first)
-        count = 256 - first;
+    if (first < 0 || first > 255 || count <= 0) return;
+    if (count > 256 - first) count = 256 - first;
     for (int i = 0; i < count * 3; ++i)
         dac[first * 3 + i] = table[i] & 63;
 }
 
 void dacread(int first, int count, uint8_t* table)
 {
-    if (first < 0 || first > 255 || count <= 0)
-        return;
-    if (count > 256 - first)
-        count = 256 - first;
+    if (first < 0 || first > 255 || count <= 0) return;
+    if (count > 256 - first) count = 256 - first;
     std::memcpy(table, dac + first * 3, size_t(count) * 3);
 }
 
-const uint8_t* dacregisters() { return dac; }
+const uint8_t* dacregisters()
+{
+    return dac;
+}
 
 bool screenshot(const std::string& path)
 {

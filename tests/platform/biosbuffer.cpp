@@ -23,7 +23,7 @@ void recordbyte()
 }
 
 class biosbuffer : public testing::Test {
-protected:
+  protected:
     void SetUp() override { reset(0x1E); }
     void TearDown() override
     {
@@ -56,13 +56,14 @@ TEST_F(biosbuffer, translatesmakecodesintocharactersandscancodes)
     struct stroke {
         const char* what;
         std::initializer_list<int> bytes;
-        int expected;  // bioskey(): the character, or 256 + scan
+        int expected; // bioskey(): the character, or 256 + scan
     };
     const stroke strokes[] = {
         {"a", {0x1E, 0x9E}, 'a'},
         {"shift a", {0x2A, 0x1E, 0x9E, 0xAA}, 'A'},
         {"right shift 1", {0x36, 0x02, 0x82, 0xB6}, '!'},
-        {"caps lock a, then shift a", {0x3A, 0xBA, 0x1E, 0x9E, 0x2A, 0x1E, 0x9E, 0xAA, 0x3A, 0xBA},
+        {"caps lock a, then shift a",
+         {0x3A, 0xBA, 0x1E, 0x9E, 0x2A, 0x1E, 0x9E, 0xAA, 0x3A, 0xBA},
          'A' | 'a' << 16},
         {"digit 7", {0x08, 0x88}, '7'},
         {"minus", {0x0C, 0x8C}, '-'},
@@ -88,7 +89,8 @@ TEST_F(biosbuffer, translatesmakecodesintocharactersandscancodes)
         {"delete", {0xE0, 0x53, 0xE0, 0xD3}, 256 + 0x53},
         {"keypad 8 without num lock", {0x48, 0xC8}, 256 + 0x48},
         {"keypad 8 with num lock", {0x45, 0xC5, 0x48, 0xC8, 0x45, 0xC5}, '8'},
-        {"keyboard's fake shift before a grey key", {0xE0, 0x2A, 0xE0, 0x48, 0xE0, 0xC8, 0xE0, 0xAA},
+        {"keyboard's fake shift before a grey key",
+         {0xE0, 0x2A, 0xE0, 0x48, 0xE0, 0xC8, 0xE0, 0xAA},
          256 + 0x48},
         {"f1", {0x3B, 0xBB}, 256 + 0x3B},
         {"f10", {0x44, 0xC4}, 256 + 0x44},
@@ -103,10 +105,8 @@ TEST_F(biosbuffer, translatesmakecodesintocharactersandscancodes)
         bytes(s.bytes);
         std::vector<int> keys = drain();
         std::vector<int> expected;
-        if (s.expected >= 0)
-            expected.push_back(s.expected & 0xFFFF);
-        if (s.expected > 0xFFFF)
-            expected.push_back(s.expected >> 16);
+        if (s.expected >= 0) expected.push_back(s.expected & 0xFFFF);
+        if (s.expected > 0xFFFF) expected.push_back(s.expected >> 16);
         EXPECT_EQ(keys, expected) << s.what;
         EXPECT_EQ(biosdataarea[0x17] & 0x0F, 0) << s.what << ": a shift key stuck";
     }
@@ -115,7 +115,7 @@ TEST_F(biosbuffer, translatesmakecodesintocharactersandscancodes)
 TEST_F(biosbuffer, slotsholdcharacterandscanandwrapfromthelastslottothefirst)
 {
     reset(0x3A);
-    bytes({0x1E, 0x9E, 0x30, 0xB0, 0x2E, 0xAE});  // a b c
+    bytes({0x1E, 0x9E, 0x30, 0xB0, 0x2E, 0xAE}); // a b c
     EXPECT_EQ(biosword(0x3A), 0x1E61);
     EXPECT_EQ(biosword(0x3C), 0x3062);
     EXPECT_EQ(biosword(0x1E), 0x2E63);
@@ -143,7 +143,7 @@ TEST_F(biosbuffer, afullbufferdropsthekeylikeapcbios)
 
 TEST_F(biosbuffer, theconsolereadgivesanextendedkeyintwoparts)
 {
-    bytes({0xE0, 0x4B, 0xE0, 0xCB, 0x1E, 0x9E, 0x44, 0xC4});  // left, a, F10
+    bytes({0xE0, 0x4B, 0xE0, 0xCB, 0x1E, 0x9E, 0x44, 0xC4}); // left, a, F10
     EXPECT_NE(kbhit(), 0);
     EXPECT_EQ(getch(), 0);
     EXPECT_NE(kbhit(), 0) << "the scan code's half is still waiting";

@@ -58,7 +58,7 @@ TEST(headlessrun, badscriptsarerefusedbeforeanythingstarts)
 {
     struct bad {
         const char* script;
-        const char* where;  // expected in the message
+        const char* where; // expected in the message
     };
     const bad cases[] = {
         {"@5 press a\n@x press b\n", ":2: bad tick"},

@@ -28,13 +28,13 @@ TEST(video, mode13hclearsthememoryandloadsthedefaultpalette)
     for (size_t i = 0; i < vgasize; ++i)
         ASSERT_EQ(vgamemory[i], 0) << i;
     const rgb known[] = {
-        {0, 0, 0, 0},      {1, 0, 0, 42},     {6, 42, 21, 0},    {7, 42, 42, 42},
-        {8, 21, 21, 21},   {14, 63, 63, 21},  {15, 63, 63, 63},  {16, 0, 0, 0},
-        {23, 24, 24, 24},  {31, 63, 63, 63},  {32, 0, 0, 63},    {36, 63, 0, 63},
-        {40, 63, 0, 0},    {44, 63, 63, 0},   {48, 0, 63, 0},    {52, 0, 63, 63},
-        {55, 0, 16, 63},   {56, 31, 31, 63},  {80, 45, 45, 63},  {100, 45, 63, 63},
-        {104, 0, 0, 28},   {128, 14, 14, 28}, {152, 20, 20, 28}, {176, 0, 0, 16},
-        {200, 8, 8, 16},   {224, 11, 11, 16}, {247, 11, 12, 16}, {248, 0, 0, 0},
+        {0, 0, 0, 0},     {1, 0, 0, 42},     {6, 42, 21, 0},    {7, 42, 42, 42},
+        {8, 21, 21, 21},  {14, 63, 63, 21},  {15, 63, 63, 63},  {16, 0, 0, 0},
+        {23, 24, 24, 24}, {31, 63, 63, 63},  {32, 0, 0, 63},    {36, 63, 0, 63},
+        {40, 63, 0, 0},   {44, 63, 63, 0},   {48, 0, 63, 0},    {52, 0, 63, 63},
+        {55, 0, 16, 63},  {56, 31, 31, 63},  {80, 45, 45, 63},  {100, 45, 63, 63},
+        {104, 0, 0, 28},  {128, 14, 14, 28}, {152, 20, 20, 28}, {176, 0, 0, 16},
+        {200, 8, 8, 16},  {224, 11, 11, 16}, {247, 11, 12, 16}, {248, 0, 0, 0},
         {255, 0, 0, 0},
     };
     uint8_t entry[3];
@@ -87,8 +87,8 @@ TEST(video, ashotisthevideomemorythroughthedac)
                std::to_string(image.palette[i * 3 + 1]) + "," +
                std::to_string(image.palette[i * 3 + 2]);
     };
-    EXPECT_EQ(colour(0, 0), "170,0,0");      // 42 widened
-    EXPECT_EQ(colour(319, 0), "255,130,4");  // (c << 2) | (c >> 4)
+    EXPECT_EQ(colour(0, 0), "170,0,0");     // 42 widened
+    EXPECT_EQ(colour(319, 0), "255,130,4"); // (c << 2) | (c >> 4)
     EXPECT_EQ(colour(5, 199), "255,255,255");
     EXPECT_EQ(colour(100, 100), "0,0,0");
 }
@@ -191,8 +191,14 @@ TEST(runtime, randomnumbersfollowtheruntimelibrarysgenerator)
     }
 }
 
-void first() { std::printf("first registered\n"); }
-void second() { std::printf("second registered\n"); }
+void first()
+{
+    std::printf("first registered\n");
+}
+void second()
+{
+    std::printf("second registered\n");
+}
 
 TEST(runtime, exitpaths)
 {

@@ -44,9 +44,9 @@ int main(int argc, char** argv)
     setvideomode(0x13);
     fill(0, 0, 319, 199, 15);
     fill(1, 1, 318, 198, 2);
-    fill(20, 20, 59, 59, 4);    // red
-    fill(140, 80, 179, 119, 1); // blue
-    fill(260, 140, 299, 179, 14);  // yellow
+    fill(20, 20, 59, 59, 4);      // red
+    fill(140, 80, 179, 119, 1);   // blue
+    fill(260, 140, 299, 179, 14); // yellow
     if (mouse) {
         regs = {};
         regs.ax = 1;
@@ -64,8 +64,7 @@ int main(int argc, char** argv)
             int c = getch();
             std::printf("key %d\n", c);
             std::fflush(stdout);
-            if (c == 'q')
-                pcexit(0);
+            if (c == 'q') pcexit(0);
         }
         if (mouse) {
             regs = {};

@@ -11,41 +11,47 @@
 
 namespace {
 
-uint64_t now;  // virtual microseconds since start-up
+uint64_t now; // virtual microseconds since start-up
 
 uint64_t rate()
 {
     int fps = machineconfig().fps;
-    return fps > 0 ? uint64_t(fps) : 70;  // no pacing means nothing in virtual time
+    return fps > 0 ? uint64_t(fps) : 70; // no pacing means nothing in virtual time
 }
 
-uint32_t tickat(uint64_t micros) { return uint32_t(micros * rate() / 1000000); }
-uint64_t tickstart(uint64_t tick) { return (tick * 1000000 + rate() - 1) / rate(); }
+uint32_t tickat(uint64_t micros)
+{
+    return uint32_t(micros * rate() / 1000000);
+}
+uint64_t tickstart(uint64_t tick)
+{
+    return (tick * 1000000 + rate() - 1) / rate();
+}
 
 [[noreturn]] void stop(const char* why)
 {
-    std::fprintf(stderr, "%s: headless run stopped at tick %u: %s\n",
-                 settings().program.c_str(), unsigned(tickat(now)), why);
+    std::fprintf(stderr, "%s: headless run stopped at tick %u: %s\n", settings().program.c_str(),
+                 unsigned(tickat(now)), why);
     pcexit(3);
 }
 
 void advance(uint64_t to)
 {
     // A long jump (a key wait, a delay) ends at the tick limit, not beyond.
-    if (tickat(to) > settings().maxticks)
-        to = tickstart(settings().maxticks);
-    if (to > now)
-        now = to;
+    if (tickat(to) > settings().maxticks) to = tickstart(settings().maxticks);
+    if (to > now) now = to;
     uint32_t tick = tickat(now);
     audiosync();
     deliverdue(tick);
-    if (tick >= settings().maxticks)
-        stop("the tick limit (--max-ticks) was reached");
+    if (tick >= settings().maxticks) stop("the tick limit (--max-ticks) was reached");
 }
 
 void hmode(int) {}
 
-void hwaitretrace() { advance(tickstart(tickat(now) + 1)); }
+void hwaitretrace()
+{
+    advance(tickstart(tickat(now) + 1));
+}
 
 void hpoll()
 {
@@ -59,8 +65,7 @@ void hpoll()
 
 void hwaitkey()
 {
-    if (keywaiting())
-        return;
+    if (keywaiting()) return;
     uint32_t next = 0;
     if (!nextevent(next))
         stop(scriptarmed() ? "waiting for a key after the input script was used up"
@@ -69,12 +74,21 @@ void hwaitkey()
     advance(at > now + 1000 ? at : now + 1000);
 }
 
-void hdelay(unsigned ms) { advance(now + uint64_t(ms) * 1000); }
-uint64_t hmicros() { return now; }
-uint32_t htick() { return tickat(now); }
+void hdelay(unsigned ms)
+{
+    advance(now + uint64_t(ms) * 1000);
+}
+uint64_t hmicros()
+{
+    return now;
+}
+uint32_t htick()
+{
+    return tickat(now);
+}
 void hclose() {}
 
 } // namespace
 
-const machinebackend headlessbackend = {hmode,  hwaitretrace, hpoll,  hwaitkey,
+const machinebackend headlessbackend = {hmode,  hwaitretrace, hpoll, hwaitkey,
                                         hdelay, hmicros,      htick, hclose};

@@ -24,7 +24,7 @@ std::map<SDL_JoystickID, int> stickheld;
 // Buttons held, per controller, one bit a button.
 std::map<SDL_JoystickID, uint32_t> buttonsheld;
 
-constexpr int pressat = 16000, releaseat = 10000;  // hysteresis on the stick
+constexpr int pressat = 16000, releaseat = 10000; // hysteresis on the stick
 
 void hold(padkey k, bool on, padkeysender send)
 {
@@ -38,30 +38,50 @@ void hold(padkey k, bool on, padkeysender send)
 bool buttonkey(int button, padkey& k)
 {
     switch (button) {
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: k = up; return true;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: k = down; return true;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: k = left; return true;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: k = right; return true;
-    case SDL_CONTROLLER_BUTTON_A: k = {0x1D, false}; return true;
-    case SDL_CONTROLLER_BUTTON_B: k = {0x38, false}; return true;
-    case SDL_CONTROLLER_BUTTON_X: k = {0x39, false}; return true;
-    case SDL_CONTROLLER_BUTTON_Y: k = {0x44, false}; return true;
-    case SDL_CONTROLLER_BUTTON_START: k = {0x1C, false}; return true;
-    case SDL_CONTROLLER_BUTTON_BACK: k = {0x01, false}; return true;
-    default: return false;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        k = up;
+        return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        k = down;
+        return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        k = left;
+        return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        k = right;
+        return true;
+    case SDL_CONTROLLER_BUTTON_A:
+        k = {0x1D, false};
+        return true;
+    case SDL_CONTROLLER_BUTTON_B:
+        k = {0x38, false};
+        return true;
+    case SDL_CONTROLLER_BUTTON_X:
+        k = {0x39, false};
+        return true;
+    case SDL_CONTROLLER_BUTTON_Y:
+        k = {0x44, false};
+        return true;
+    case SDL_CONTROLLER_BUTTON_START:
+        k = {0x1C, false};
+        return true;
+    case SDL_CONTROLLER_BUTTON_BACK:
+        k = {0x01, false};
+        return true;
+    default:
+        return false;
     }
 }
 
 void stick(SDL_JoystickID id, int axis, int value, padkeysender send)
 {
     int& held = stickheld[id];
-    int lowbit = axis == SDL_CONTROLLER_AXIS_LEFTX ? 1 : 4;  // left or up
-    int highbit = lowbit << 1;                                // right or down
+    int lowbit = axis == SDL_CONTROLLER_AXIS_LEFTX ? 1 : 4; // left or up
+    int highbit = lowbit << 1;                              // right or down
     padkey low = axis == SDL_CONTROLLER_AXIS_LEFTX ? left : up;
     padkey high = axis == SDL_CONTROLLER_AXIS_LEFTX ? right : down;
     auto set = [&](int bit, padkey k, bool on) {
-        if (bool(held & bit) == on)
-            return;
+        if (bool(held & bit) == on) return;
         held = on ? held | bit : held & ~bit;
         hold(k, on, send);
     };
@@ -73,12 +93,10 @@ void stick(SDL_JoystickID id, int axis, int value, padkeysender send)
 void release(SDL_JoystickID id, padkeysender send)
 {
     auto it = pads.find(id);
-    if (it == pads.end())
-        return;
+    if (it == pads.end()) return;
     for (int b = 0; b < 32; ++b) {
         padkey k;
-        if ((buttonsheld[id] >> b & 1) && buttonkey(b, k))
-            hold(k, false, send);
+        if ((buttonsheld[id] >> b & 1) && buttonkey(b, k)) hold(k, false, send);
     }
     stick(id, SDL_CONTROLLER_AXIS_LEFTX, 0, send);
     stick(id, SDL_CONTROLLER_AXIS_LEFTY, 0, send);
@@ -90,15 +108,17 @@ void release(SDL_JoystickID id, padkeysender send)
 
 } // namespace
 
-void padstart() { SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER); }
+void padstart()
+{
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
 
 void padstop()
 {
     for (auto& [id, pad] : pads)
         SDL_GameControllerClose(pad);
     pads.clear();
-    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER))
-        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 bool padevent(const SDL_Event& e, padkeysender send)
@@ -108,7 +128,7 @@ bool padevent(const SDL_Event& e, padkeysender send)
         if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
             SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
             if (pads.count(id))
-                SDL_GameControllerClose(pad);  // already open: drop the extra reference
+                SDL_GameControllerClose(pad); // already open: drop the extra reference
             else
                 pads[id] = pad;
         }

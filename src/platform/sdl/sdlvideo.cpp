@@ -30,8 +30,8 @@ bool windowshown;
 FILE* record;
 
 uint32_t presentedtick = UINT32_MAX;
-uint32_t countedticks;  // --fps 0: one tick a waitretrace()
-uint64_t presentedat;   // --fps 0: when the last present was
+uint32_t countedticks; // --fps 0: one tick a waitretrace()
+uint64_t presentedat;  // --fps 0: when the last present was
 int recordedx = -1, recordedy = -1, recordedbuttons = -1;
 bool hostcursorshown = true;
 
@@ -56,62 +56,118 @@ setone translate(SDL_Scancode code)
     if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F10)
         return {uint8_t(0x3B + (code - SDL_SCANCODE_F1)), false};
     switch (code) {
-    case SDL_SCANCODE_RETURN: return {0x1C, false};
-    case SDL_SCANCODE_ESCAPE: return {0x01, false};
-    case SDL_SCANCODE_BACKSPACE: return {0x0E, false};
-    case SDL_SCANCODE_TAB: return {0x0F, false};
-    case SDL_SCANCODE_SPACE: return {0x39, false};
-    case SDL_SCANCODE_MINUS: return {0x0C, false};
-    case SDL_SCANCODE_EQUALS: return {0x0D, false};
-    case SDL_SCANCODE_LEFTBRACKET: return {0x1A, false};
-    case SDL_SCANCODE_RIGHTBRACKET: return {0x1B, false};
-    case SDL_SCANCODE_BACKSLASH: return {0x2B, false};
-    case SDL_SCANCODE_NONUSHASH: return {0x2B, false};
-    case SDL_SCANCODE_SEMICOLON: return {0x27, false};
-    case SDL_SCANCODE_APOSTROPHE: return {0x28, false};
-    case SDL_SCANCODE_GRAVE: return {0x29, false};
-    case SDL_SCANCODE_COMMA: return {0x33, false};
-    case SDL_SCANCODE_PERIOD: return {0x34, false};
-    case SDL_SCANCODE_SLASH: return {0x35, false};
-    case SDL_SCANCODE_NONUSBACKSLASH: return {0x56, false};
-    case SDL_SCANCODE_CAPSLOCK: return {0x3A, false};
-    case SDL_SCANCODE_F11: return {0x57, false};
-    case SDL_SCANCODE_F12: return {0x58, false};
-    case SDL_SCANCODE_SCROLLLOCK: return {0x46, false};
-    case SDL_SCANCODE_INSERT: return {0x52, true};
-    case SDL_SCANCODE_HOME: return {0x47, true};
-    case SDL_SCANCODE_PAGEUP: return {0x49, true};
-    case SDL_SCANCODE_DELETE: return {0x53, true};
-    case SDL_SCANCODE_END: return {0x4F, true};
-    case SDL_SCANCODE_PAGEDOWN: return {0x51, true};
-    case SDL_SCANCODE_RIGHT: return {0x4D, true};
-    case SDL_SCANCODE_LEFT: return {0x4B, true};
-    case SDL_SCANCODE_DOWN: return {0x50, true};
-    case SDL_SCANCODE_UP: return {0x48, true};
-    case SDL_SCANCODE_NUMLOCKCLEAR: return {0x45, false};
-    case SDL_SCANCODE_KP_DIVIDE: return {0x35, true};
-    case SDL_SCANCODE_KP_MULTIPLY: return {0x37, false};
-    case SDL_SCANCODE_KP_MINUS: return {0x4A, false};
-    case SDL_SCANCODE_KP_PLUS: return {0x4E, false};
-    case SDL_SCANCODE_KP_ENTER: return {0x1C, true};
-    case SDL_SCANCODE_KP_1: return {0x4F, false};
-    case SDL_SCANCODE_KP_2: return {0x50, false};
-    case SDL_SCANCODE_KP_3: return {0x51, false};
-    case SDL_SCANCODE_KP_4: return {0x4B, false};
-    case SDL_SCANCODE_KP_5: return {0x4C, false};
-    case SDL_SCANCODE_KP_6: return {0x4D, false};
-    case SDL_SCANCODE_KP_7: return {0x47, false};
-    case SDL_SCANCODE_KP_8: return {0x48, false};
-    case SDL_SCANCODE_KP_9: return {0x49, false};
-    case SDL_SCANCODE_KP_0: return {0x52, false};
-    case SDL_SCANCODE_KP_PERIOD: return {0x53, false};
-    case SDL_SCANCODE_LCTRL: return {0x1D, false};
-    case SDL_SCANCODE_LSHIFT: return {0x2A, false};
-    case SDL_SCANCODE_LALT: return {0x38, false};
-    case SDL_SCANCODE_RCTRL: return {0x1D, true};
-    case SDL_SCANCODE_RSHIFT: return {0x36, false};
-    case SDL_SCANCODE_RALT: return {0x38, true};
-    default: return {0, false};
+    case SDL_SCANCODE_RETURN:
+        return {0x1C, false};
+    case SDL_SCANCODE_ESCAPE:
+        return {0x01, false};
+    case SDL_SCANCODE_BACKSPACE:
+        return {0x0E, false};
+    case SDL_SCANCODE_TAB:
+        return {0x0F, false};
+    case SDL_SCANCODE_SPACE:
+        return {0x39, false};
+    case SDL_SCANCODE_MINUS:
+        return {0x0C, false};
+    case SDL_SCANCODE_EQUALS:
+        return {0x0D, false};
+    case SDL_SCANCODE_LEFTBRACKET:
+        return {0x1A, false};
+    case SDL_SCANCODE_RIGHTBRACKET:
+        return {0x1B, false};
+    case SDL_SCANCODE_BACKSLASH:
+        return {0x2B, false};
+    case SDL_SCANCODE_NONUSHASH:
+        return {0x2B, false};
+    case SDL_SCANCODE_SEMICOLON:
+        return {0x27, false};
+    case SDL_SCANCODE_APOSTROPHE:
+        return {0x28, false};
+    case SDL_SCANCODE_GRAVE:
+        return {0x29, false};
+    case SDL_SCANCODE_COMMA:
+        return {0x33, false};
+    case SDL_SCANCODE_PERIOD:
+        return {0x34, false};
+    case SDL_SCANCODE_SLASH:
+        return {0x35, false};
+    case SDL_SCANCODE_NONUSBACKSLASH:
+        return {0x56, false};
+    case SDL_SCANCODE_CAPSLOCK:
+        return {0x3A, false};
+    case SDL_SCANCODE_F11:
+        return {0x57, false};
+    case SDL_SCANCODE_F12:
+        return {0x58, false};
+    case SDL_SCANCODE_SCROLLLOCK:
+        return {0x46, false};
+    case SDL_SCANCODE_INSERT:
+        return {0x52, true};
+    case SDL_SCANCODE_HOME:
+        return {0x47, true};
+    case SDL_SCANCODE_PAGEUP:
+        return {0x49, true};
+    case SDL_SCANCODE_DELETE:
+        return {0x53, true};
+    case SDL_SCANCODE_END:
+        return {0x4F, true};
+    case SDL_SCANCODE_PAGEDOWN:
+        return {0x51, true};
+    case SDL_SCANCODE_RIGHT:
+        return {0x4D, true};
+    case SDL_SCANCODE_LEFT:
+        return {0x4B, true};
+    case SDL_SCANCODE_DOWN:
+        return {0x50, true};
+    case SDL_SCANCODE_UP:
+        return {0x48, true};
+    case SDL_SCANCODE_NUMLOCKCLEAR:
+        return {0x45, false};
+    case SDL_SCANCODE_KP_DIVIDE:
+        return {0x35, true};
+    case SDL_SCANCODE_KP_MULTIPLY:
+        return {0x37, false};
+    case SDL_SCANCODE_KP_MINUS:
+        return {0x4A, false};
+    case SDL_SCANCODE_KP_PLUS:
+        return {0x4E, false};
+    case SDL_SCANCODE_KP_ENTER:
+        return {0x1C, true};
+    case SDL_SCANCODE_KP_1:
+        return {0x4F, false};
+    case SDL_SCANCODE_KP_2:
+        return {0x50, false};
+    case SDL_SCANCODE_KP_3:
+        return {0x51, false};
+    case SDL_SCANCODE_KP_4:
+        return {0x4B, false};
+    case SDL_SCANCODE_KP_5:
+        return {0x4C, false};
+    case SDL_SCANCODE_KP_6:
+        return {0x4D, false};
+    case SDL_SCANCODE_KP_7:
+        return {0x47, false};
+    case SDL_SCANCODE_KP_8:
+        return {0x48, false};
+    case SDL_SCANCODE_KP_9:
+        return {0x49, false};
+    case SDL_SCANCODE_KP_0:
+        return {0x52, false};
+    case SDL_SCANCODE_KP_PERIOD:
+        return {0x53, false};
+    case SDL_SCANCODE_LCTRL:
+        return {0x1D, false};
+    case SDL_SCANCODE_LSHIFT:
+        return {0x2A, false};
+    case SDL_SCANCODE_LALT:
+        return {0x38, false};
+    case SDL_SCANCODE_RCTRL:
+        return {0x1D, true};
+    case SDL_SCANCODE_RSHIFT:
+        return {0x36, false};
+    case SDL_SCANCODE_RALT:
+        return {0x38, true};
+    default:
+        return {0, false};
     }
 }
 
@@ -123,7 +179,10 @@ uint64_t nowmicros()
         std::chrono::duration_cast<std::chrono::microseconds>(steady::now() - started).count());
 }
 
-int fps() { return machineconfig().fps; }
+int fps()
+{
+    return machineconfig().fps;
+}
 
 uint32_t currenttick()
 {
@@ -142,7 +201,7 @@ SDL_Rect outputrect()
 {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer, &w, &h);
-    const int tall = settings().square ? 200 : 240;  // 4:3 makes each pixel 1.2 times as tall
+    const int tall = settings().square ? 200 : 240; // 4:3 makes each pixel 1.2 times as tall
     SDL_Rect r{0, 0, w, h};
     if (settings().integer && w >= 320 && h >= tall) {
         int s = std::min(w / 320, h / tall);
@@ -173,8 +232,7 @@ void makearrow()
 {
     arrow = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                               arrowwidth, arrowheight);
-    if (!arrow)
-        return;
+    if (!arrow) return;
     uint32_t pixels[arrowwidth * arrowheight];
     for (int y = 0; y < arrowheight; ++y)
         for (int x = 0; x < arrowwidth; ++x) {
@@ -189,8 +247,7 @@ void present()
 {
     presentedtick = currenttick();
     presentedat = nowmicros();
-    if (!windowshown || !picture)
-        return;
+    if (!windowshown || !picture) return;
     uint32_t colours[256];
     const uint8_t* dac = dacregisters();
     auto widen = [](uint8_t c) { return uint32_t((c << 2) | (c >> 4)); };
@@ -233,8 +290,7 @@ void savescreenshot()
         std::snprintf(name, sizeof name, "zuk-shot-%04d.png", n);
         std::string path = startpath(name);
         struct stat st;
-        if (stat(path.c_str(), &st) == 0)
-            continue;
+        if (stat(path.c_str(), &st) == 0) continue;
         if (screenshot(path))
             std::fprintf(stderr, "%s: screenshot %s\n", settings().program.c_str(), path.c_str());
         return;
@@ -251,14 +307,12 @@ void togglefullscreen()
 
 void recordline(const std::string& line)
 {
-    if (record)
-        std::fprintf(record, "@%u %s\n", unsigned(currenttick()), line.c_str());
+    if (record) std::fprintf(record, "@%u %s\n", unsigned(currenttick()), line.c_str());
 }
 
 void mouseevent(int wx, int wy, uint32_t state)
 {
-    if (!renderer)
-        return;
+    if (!renderer) return;
     int ww = 1, wh = 1, ow = 1, oh = 1;
     SDL_GetWindowSize(window, &ww, &wh);
     SDL_GetRendererOutputSize(renderer, &ow, &oh);
@@ -272,8 +326,7 @@ void mouseevent(int wx, int wy, uint32_t state)
         SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
         hostcursorshown = !hide;
     }
-    if (!mouseinstalled() || r.w <= 0 || r.h <= 0)
-        return;
+    if (!mouseinstalled() || r.w <= 0 || r.h <= 0) return;
     int x = int(int64_t(px - r.x) * 640 / r.w);
     int y = int(int64_t(py - r.y) * 200 / r.h);
     int buttons = (state & SDL_BUTTON_LMASK ? 1 : 0) | (state & SDL_BUTTON_RMASK ? 2 : 0) |
@@ -294,15 +347,13 @@ void mouseevent(int wx, int wy, uint32_t state)
 void sendkey(uint8_t make, bool extended, bool down)
 {
     std::string name = keyname(make, extended);
-    if (!name.empty())
-        recordline((down ? "down " : "up ") + name);
+    if (!name.empty()) recordline((down ? "down " : "up ") + name);
     keyboardkey(make, extended, down);
 }
 
 void handle(const SDL_Event& e)
 {
-    if (padevent(e, sendkey))
-        return;
+    if (padevent(e, sendkey)) return;
     switch (e.type) {
     case SDL_QUIT:
         pcexit(0);
@@ -316,8 +367,7 @@ void handle(const SDL_Event& e)
             return;
         }
         setone k = translate(code);
-        if (k.make)
-            sendkey(k.make, k.extended, down);
+        if (k.make) sendkey(k.make, k.extended, down);
         return;
     }
     case SDL_MOUSEMOTION:
@@ -334,7 +384,7 @@ void handle(const SDL_Event& e)
         }
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
             e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-            presentedtick = UINT32_MAX;  // show it again at the next chance
+            presentedtick = UINT32_MAX; // show it again at the next chance
         return;
     default:
         return;
@@ -353,16 +403,14 @@ void pump()
 // At most one present a tick; with no pacing, at most one every 14 ms.
 void presentifdue()
 {
-    if (fps() > 0 ? currenttick() != presentedtick : nowmicros() - presentedat >= 14000)
-        present();
+    if (fps() > 0 ? currenttick() != presentedtick : nowmicros() - presentedat >= 14000) present();
 }
 
 // ------------------------------------------------------------ the backend
 
 void smodechanged(int mode)
 {
-    if (!window)
-        return;
+    if (!window) return;
     if (mode == 0x13) {
         SDL_ShowWindow(window);
         windowshown = true;
@@ -378,19 +426,15 @@ void openwindow()
     const machinesettings& s = settings();
     std::string title = s.program == "zuk" ? "ZUK" : s.program;
     uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-    if (s.fullscreen)
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (s.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960,
                               s.square ? 600 : 720, flags);
-    if (!window)
-        return;
+    if (!window) return;
     SDL_SetWindowMinimumSize(window, 320, 200);
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // crisp: nearest pixel
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0"); // crisp: nearest pixel
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer)
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer)
-        return;
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) return;
     picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                 vgawidth, vgaheight);
     makearrow();
@@ -403,11 +447,9 @@ void swaitretrace()
     if (fps() > 0) {
         uint64_t next = tickstart(uint64_t(currenttick()) + 1);
         uint64_t now = nowmicros();
-        if (next > now)
-            std::this_thread::sleep_for(std::chrono::microseconds(next - now));
+        if (next > now) std::this_thread::sleep_for(std::chrono::microseconds(next - now));
         pump();
-        if (currenttick() != presentedtick)
-            present();
+        if (currenttick() != presentedtick) present();
     } else {
         ++countedticks;
         pump();
@@ -425,12 +467,10 @@ void spoll()
 void swaitkey()
 {
     pump();
-    if (keywaiting())
-        return;
+    if (keywaiting()) return;
     presentifdue();
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, 5))
-        handle(e);
+    if (SDL_WaitEventTimeout(&e, 5)) handle(e);
     pump();
 }
 
@@ -441,14 +481,19 @@ void sdelay(unsigned ms)
         pump();
         presentifdue();
         uint64_t now = nowmicros();
-        if (now >= end)
-            return;
+        if (now >= end) return;
         std::this_thread::sleep_for(std::chrono::microseconds(std::min<uint64_t>(end - now, 5000)));
     }
 }
 
-uint64_t smicros() { return nowmicros(); }
-uint32_t stick() { return currenttick(); }
+uint64_t smicros()
+{
+    return nowmicros();
+}
+uint32_t stick()
+{
+    return currenttick();
+}
 
 void sclose()
 {
@@ -456,14 +501,10 @@ void sclose()
         std::fclose(record);
         record = nullptr;
     }
-    if (arrow)
-        SDL_DestroyTexture(arrow);
-    if (picture)
-        SDL_DestroyTexture(picture);
-    if (renderer)
-        SDL_DestroyRenderer(renderer);
-    if (window)
-        SDL_DestroyWindow(window);
+    if (arrow) SDL_DestroyTexture(arrow);
+    if (picture) SDL_DestroyTexture(picture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
     arrow = picture = nullptr;
     renderer = nullptr;
     window = nullptr;
@@ -489,20 +530,19 @@ bool sdlstart(std::string& error)
     }
     padstart();
     // The keypad starts as the host's Num Lock has it.
-    if (SDL_GetModState() & KMOD_NUM)
-        biosdataarea[0x17] |= 0x20;
+    if (SDL_GetModState() & KMOD_NUM) biosdataarea[0x17] |= 0x20;
     if (!settings().recordpath.empty()) {
         record = std::fopen(settings().recordpath.c_str(), "w");
         if (!record)
             std::fprintf(stderr, "%s: cannot write %s\n", settings().program.c_str(),
                          settings().recordpath.c_str());
         else
-            std::fprintf(record, "# input recorded in the window; replay with --headless --input\n");
+            std::fprintf(record,
+                         "# input recorded in the window; replay with --headless --input\n");
     }
-    if (videomode() == 0x13)
-        smodechanged(0x13);
+    if (videomode() == 0x13) smodechanged(0x13);
     return true;
 }
 
-const machinebackend sdlbackend = {smodechanged, swaitretrace, spoll,  swaitkey,
+const machinebackend sdlbackend = {smodechanged, swaitretrace, spoll, swaitkey,
                                    sdelay,       smicros,      stick, sclose};
