@@ -150,7 +150,12 @@ std::vector<std::vector<uint8_t>> framechunks(const uint8_t* frompixels, const u
         consider(fliencodelc(frompixels, pixels));
         if (allzero(pixels)) consider(fliencodeblack());
     }
+    bool black = best.size() == 6;
     chunks.push_back(std::move(best));
+    // Some readers (Pillow) want at least ten bytes from the start of every
+    // chunk to the end of its frame; a black chunk is six. An empty
+    // line-compressed chunk after it changes nothing and keeps them reading.
+    if (black) chunks.push_back(chunk(flilc, {0, 0, 0, 0}));
     return chunks;
 }
 

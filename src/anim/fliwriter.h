@@ -9,9 +9,11 @@
 // with its whole palette; each later frame carries a colour chunk only when
 // the palette changed, and its pixels as the smallest of a line-compressed
 // delta, a byte-run frame, a copy or a black chunk (no pixel chunk at all
-// when nothing changed). After the last frame comes the ring frame, the
-// delta from the last frame back to the first, which looping readers play
-// instead of the first frame; the header's frame count leaves it out.
+// when nothing changed; a black chunk is followed by an empty line-compressed
+// one, for readers that want ten bytes after every chunk start). After the
+// last frame comes the ring frame, the delta from the last frame back to
+// the first, which looping readers play instead of the first frame; the
+// header's frame count leaves it out.
 #pragma once
 
 #include <cstdint>

@@ -123,11 +123,11 @@ TEST(fliencoder, WritesEveryChunkTypeAndTheRingFrame)
     EXPECT_EQ(fliword(&file[16]), 6);
     EXPECT_TRUE(
         std::all_of(file.begin() + 18, file.begin() + 128, [](uint8_t v) { return v == 0; }));
+    // The black frame carries an empty line-compressed chunk after its black
+    // chunk; the last frame is the ring frame, back to the first picture.
     std::vector<std::vector<unsigned>> expected = {
-        {flicolor, flibrun}, {flilc}, {flicolor, flilc}, {fliblack},        {flicopy},
-        {flibrun},           {},      {flilc},           {flicolor, flilc}, // the ring frame: back
-                                                                            // to the first palette
-                                                                            // and picture
+        {flicolor, flibrun}, {flilc}, {flicolor, flilc}, {fliblack, flilc}, {flicopy},
+        {flibrun},           {},      {flilc},           {flicolor, flilc},
     };
     EXPECT_EQ(chunktypes(file), expected);
 }
