@@ -343,6 +343,9 @@ void machinestart(int argc, char** argv, const char* program)
         }
     }
     if (options.headless) usebackend(headlessbackend);
+    if (options.headless && !s.recordpath.empty())
+        std::fprintf(stderr, "%s: --record records a session in the window; ignored here\n",
+                     s.program.c_str());
     audiostart();
 }
 
