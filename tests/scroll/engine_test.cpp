@@ -38,7 +38,8 @@ protected:
 template <class F>
 std::string fatalstdout(F f)
 {
-    std::string path = testing::TempDir() + "scroll_fatal.txt";
+    // A file of this process's own: ctest runs tests of this program side by side.
+    std::string path = testing::TempDir() + "scroll_fatal_" + std::to_string(getpid()) + ".txt";
     std::remove(path.c_str());
     EXPECT_EXIT(
         {
