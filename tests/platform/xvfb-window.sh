@@ -109,24 +109,34 @@ checkaspect() {
 checkaspect
 x0=$fx; y0=$fy; w0=$fw; h0=$fh
 
-# Keys: a letter, a grey arrow, a keypad arrow, Shift with a letter.
-xdotool key --delay 60 a Up KP_Up shift+b
-sleep 0.5
-python3 - "$work/out" <<'EOF' || fail "keys did not arrive as set-1 bytes"
+# Keys: each sent alone, then the set-1 bytes and the DOS reads that came
+# of it. The list holds every key the game, the menus and the text field
+# use; Shift and the letter may be let go of in either order.
+checkkeys() {
+    python3 - "$work/out" "$@" <<'EOF' || fail "keys did not arrive as set-1 bytes"
 import sys
 lines = open(sys.argv[1]).read().split('\n')
 scans = [l[5:] for l in lines if l.startswith('scan ')]
 keys = [l[4:] for l in lines if l.startswith('key ')]
-want_scans = ['1E', '9E', 'E0', '48', 'E0', 'C8', '48', 'C8', '2A', '30', 'B0', 'AA']
-want_keys = ['97', '0', '72', '0', '72', '66']
-# xdotool may let go of Shift before the letter.
-ok = scans[:10] == want_scans[:10] and sorted(scans[10:]) == sorted(want_scans[10:]) \
+want_scans, want_keys = sys.argv[2].split(), sys.argv[3].split()
+ok = scans[:-2] == want_scans[:-2] and sorted(scans[-2:]) == sorted(want_scans[-2:]) \
     and keys == want_keys
 if not ok:
-    print('scans', scans, 'wanted', want_scans)
-    print('keys', keys, 'wanted', want_keys)
+    print('scans', scans, '\nwanted', want_scans)
+    print('keys', keys, '\nwanted', want_keys)
 sys.exit(0 if ok else 1)
 EOF
+}
+xdotool key --delay 50 a Up KP_Up Down Left Right Home End Insert Delete BackSpace Escape \
+    Return KP_Enter space Tab F1 F10 Control_L Alt_L minus KP_Add KP_Subtract 0 9 p \
+    shift+b
+sleep 0.8
+checkkeys "1E 9E  E0 48 E0 C8  48 C8  E0 50 E0 D0  E0 4B E0 CB  E0 4D E0 CD  E0 47 E0 C7 \
+           E0 4F E0 CF  E0 52 E0 D2  E0 53 E0 D3  0E 8E  01 81  1C 9C  E0 1C E0 9C  39 B9 \
+           0F 8F  3B BB  44 C4  1D 9D  38 B8  0C 8C  4E CE  4A CA  0B 8B \
+           0A 8A  19 99  2A 30 B0 AA" \
+          "97  0 72  0 72  0 80  0 75  0 77  0 71  0 79  0 82  0 83  8  27  13  13  32  9 \
+           0 59  0 68  45  43  45  48  57  112  66"
 
 # The mouse: a quarter of the way in is the driver's (160, 50), the
 # middle of the picture is (320, 100).
