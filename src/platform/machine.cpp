@@ -404,6 +404,12 @@ void farfree(void* p)
     std::free(p);
 }
 
+uint32_t farsize(const void* block)
+{
+    auto it = allocations().find(const_cast<void*>(block));
+    return it == allocations().end() ? 0 : it->second;
+}
+
 uint32_t farcoreleft()
 {
     return used >= budget ? 0 : budget - used;

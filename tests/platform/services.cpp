@@ -164,12 +164,16 @@ TEST(farheap, budgetsizelimitandanexactfreecount)
     EXPECT_EQ(farcoreleft(), left - 65532);
     void* b = farmalloc(3);
     EXPECT_EQ(farcoreleft(), left - 65535);
+    EXPECT_EQ(farsize(a), 65532u);
+    EXPECT_EQ(farsize(b), 3u);
+    EXPECT_EQ(farsize(static_cast<uint8_t*>(a) + 1), 0u) << "only a block's start is known";
     EXPECT_EQ(farmalloc(farcoreleft() + 1), nullptr) << "over the budget";
     void* d = farmalloc(farcoreleft());
     EXPECT_NE(d, nullptr);
     EXPECT_EQ(farcoreleft(), 0u);
     farfree(d);
     farfree(b);
+    EXPECT_EQ(farsize(b), 0u) << "freed";
     farfree(a);
     farfree(nullptr);
     EXPECT_EQ(farcoreleft(), left);
