@@ -17,13 +17,6 @@
 #include "platform/machine.h"
 #include "sound/vocfile.h"
 
-// The far heap gives a buffer's size; a machine without that query leaves
-// the size unknown, and then nothing is read from the buffer at all.
-__attribute__((weak)) uint32_t farsize(const void*)
-{
-    return 0;
-}
-
 uint8_t* voicedriver;
 static void* voicedriverblock;
 static uint32_t voicedriverlength;
