@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -243,11 +244,37 @@ void makearrow()
     SDL_SetTextureBlendMode(arrow, SDL_BLENDMODE_BLEND);
 }
 
+// What the window shows now, so that an unchanged picture is not sent to
+// the display again: a menu waiting for input then costs next to nothing.
+uint8_t shownmemory[vgasize];
+uint8_t showndac[768];
+int shownpointer[4] = {-1, -1, -1, -1}; // x, y, visible, window width
+bool stale = true;                      // the window lost its content
+
+bool unchanged()
+{
+    int mx = 0, my = 0, b = 0;
+    mouseposition(mx, my, b);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    int pointer[4] = {mx / 2, my, mousevisible(), w * 65536 + h};
+    bool same = !stale && std::memcmp(pointer, shownpointer, sizeof pointer) == 0 &&
+                std::memcmp(showndac, dacregisters(), sizeof showndac) == 0 &&
+                std::memcmp(shownmemory, vgamemory, sizeof shownmemory) == 0;
+    if (!same) {
+        std::memcpy(shownpointer, pointer, sizeof pointer);
+        std::memcpy(showndac, dacregisters(), sizeof showndac);
+        std::memcpy(shownmemory, vgamemory, sizeof shownmemory);
+        stale = false;
+    }
+    return same;
+}
+
 void present()
 {
     presentedtick = currenttick();
     presentedat = nowmicros();
-    if (!windowshown || !picture) return;
+    if (!windowshown || !picture || unchanged()) return;
     uint32_t colours[256];
     const uint8_t* dac = dacregisters();
     auto widen = [](uint8_t c) { return uint32_t((c << 2) | (c >> 4)); };
@@ -384,7 +411,7 @@ void handle(const SDL_Event& e)
         }
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
             e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-            presentedtick = UINT32_MAX; // show it again at the next chance
+            stale = true; // show it again at the next chance
         return;
     default:
         return;
@@ -414,6 +441,7 @@ void smodechanged(int mode)
     if (mode == 0x13) {
         SDL_ShowWindow(window);
         windowshown = true;
+        stale = true;
         present();
     } else {
         SDL_HideWindow(window);
