@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "gfx/gfx.h"
+#include "gfx/linestep.h"
 #include "platform/machine.h"
 
 namespace {
@@ -107,36 +108,10 @@ void copyline(int x1, int y1, int x2, int y2, block source)
 {
     if (!source || blockwidth(source) != 320 || blockheight(source) != 200) return;
     const uint8_t* pixels = source + 4;
-    int dx = x2 - x1, dy = y2 - y1;
-    int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
-    int ax = std::abs(dx), ay = std::abs(dy);
-    int n = ax > ay ? ax : ay;
-    int x = x1, y = y1, error = 0;
-    auto copypoint = [&] {
+    stepline(x1, y1, x2, y2, [pixels](int x, int y) {
         if (x >= clipleft && x <= clipright && y >= cliptop && y <= clipbottom)
             page[y * 320 + x] = pixels[y * 320 + x];
-    };
-    if (ax == n) {
-        for (int i = 0; i <= n; i++) {
-            copypoint();
-            error += ay;
-            x += sx;
-            if (error >= n) {
-                error -= n;
-                y += sy;
-            }
-        }
-    } else {
-        for (int i = 0; i <= n; i++) {
-            copypoint();
-            error += ax;
-            if (error >= n) {
-                error -= n;
-                x += sx;
-            }
-            y += sy;
-        }
-    }
+    });
 }
 
 void copyregion(int x1, int y1, int x2, int y2, block source, int dx, int dy, block destination)

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "gfx/gfx.h"
+#include "gfx/linestep.h"
 
 namespace {
 
@@ -32,35 +33,8 @@ void line(int x1, int y1, int x2, int y2)
         return;
     }
 
-    // General stepping. The error sum starts at 0, not at half a step, so
-    // the minor coordinate lags behind the ideal line; the far end is still
-    // reached exactly after n steps.
-    int dx = x2 - x1, dy = y2 - y1;
-    int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
-    int ax = std::abs(dx), ay = std::abs(dy);
-    int n = ax > ay ? ax : ay;
-    int x = x1, y = y1, error = 0;
-    if (ax == n) {
-        for (int i = 0; i <= n; i++) {
-            clippedpoint(x, y);
-            error += ay;
-            x += sx;
-            if (error >= n) {
-                error -= n;
-                y += sy;
-            }
-        }
-    } else {
-        for (int i = 0; i <= n; i++) {
-            clippedpoint(x, y);
-            error += ax;
-            if (error >= n) {
-                error -= n;
-                x += sx;
-            }
-            y += sy;
-        }
-    }
+    // General stepping, each pixel clipped on its own.
+    stepline(x1, y1, x2, y2, clippedpoint);
 }
 
 void rectangle(int x1, int y1, int x2, int y2)
