@@ -37,12 +37,12 @@ cat > "$work/menus.txt" <<SCRIPT
 SCRIPT
 "$bin/zuk" --headless --no-audio --no-mouse --seed 1 --data "$bin" --input "$work/menus.txt"
 
-# The route's play runs from tick 551 to about 1820: three moments of it.
+# The route's play runs from tick 551 to about 4030: three moments of it.
 {
     cat "$root/tests/assets/winning.txt"
-    echo "@760 shot $here/play1.png"
-    echo "@1190 shot $here/play2.png"
-    echo "@1640 shot $here/play3.png"
+    echo "@1000 shot $here/play1.png"
+    echo "@2200 shot $here/play2.png"
+    echo "@3400 shot $here/play3.png"
 } > "$work/play.txt"
 "$bin/zuk" --headless --no-audio --no-mouse --seed 1 --data "$bin" --input "$work/play.txt"
 ls "$here"/*.png

@@ -69,7 +69,11 @@ def score(frames, at):
     last = f[-1]
     if last["energy"] < 0:
         return -1e9, last
-    return last["viewx"] + 25 * last["energy"] + 0.2 * last["shipx"] - last["viewx"] * 0.0, last
+    # Progress, energy, and a ship that keeps back from the window's right
+    # part (where the view speeds up), as a player who wants to see what
+    # comes would fly.
+    ahead = last["shipx"] - last["viewx"]
+    return last["viewx"] + 8 * last["energy"] - 3 * max(0, ahead - 150), last
 
 
 def main():
