@@ -258,23 +258,30 @@ canvas cannontile(bool mounttop, int bdx, int bdy, int hull, bool wreck) {
     return c;
 }
 
-// Distant structures behind the play, in dim haze colours.
+// Distant structures behind the play, in dim haze colours: a tower's
+// spire (part 0), its body (1) and a body with lit windows (2).
 canvas towertile(int part) {
     canvas c = spacetile(61 + part, 1);
-    for (int y = 0; y < T; y++)
-        for (int x = 3; x <= 12; x++) {
-            if (part == 0 && y < 6 && (x < 3 + (6 - y) || x > 12 - (6 - y))) continue;
-            c.set(x, y, shade(haze, 0.25 + 0.12 * (x < 6) - 0.06 * (x > 10), x, y));
+    for (int y = 0; y < T; y++) {
+        int half = 5;
+        if (part == 0) half = y < 4 ? 0 : y < 9 ? 2 : y < 12 ? 4 : 5;
+        for (int x = 8 - half - (half > 0); x <= 7 + half; x++) {
+            double v = 0.22 + 0.16 * (x < 6) - 0.08 * (x > 10);
+            if (y % 4 == 3) v -= 0.08;  // the seams between storeys
+            c.set(x, y, shade(haze, v, x, y));
         }
+        if (half > 0) c.set(8 - half - 1, y, level(haze, 9));  // the lit edge
+    }
     if (part == 0) {
-        c.line(8, 0, 8, 3, level(haze, 8));
-        c.set(8, 0, level(red, 12));
+        c.line(7, 0, 7, 5, level(haze, 8));
+        c.set(7, 0, level(red, 13));
+        c.set(6, 1, level(red, 6));
+        c.set(8, 1, level(red, 6));
     }
-    if (part == 2) {  // lit windows
-        for (int y = 3; y < T; y += 5)
-            for (int x = 5; x <= 10; x += 3)
-                if (hash(x, y, 7) % 3) c.set(x, y, level(gold, 6 + hash(x, y) % 4)), c.set(x + 1, y, level(gold, 4));
-    }
+    if (part == 2)
+        for (int y = 1; y < T; y += 4)
+            for (int x = 4; x <= 11; x += 2)
+                if (hash(x, y, 7) % 3 == 0) c.set(x, y, level(gold, 5 + hash(x, y) % 6));
     return c;
 }
 
