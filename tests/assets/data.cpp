@@ -53,10 +53,13 @@ int run(const std::string& cmd, std::string* out = nullptr) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A fresh folder of its own: other builds may run these tests at the same time.
 std::string tempdir(const std::string& name) {
-    std::string d = testing::TempDir() + "zukassets-" + name;
-    run("rm -rf '" + d + "' && mkdir -p '" + d + "'");
-    return d;
+    std::string pattern = testing::TempDir() + "zukassets-" + name + "-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back(0);
+    if (!mkdtemp(buf.data())) ADD_FAILURE() << "cannot make " << pattern;
+    return buf.data();
 }
 
 // Relative luminance of a palette entry (6-bit levels), 0..1.
