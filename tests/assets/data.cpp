@@ -75,7 +75,7 @@ double contrast(const uint8_t* pal, int a, int b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-class Data : public testing::Test {
+class AssetData : public testing::Test {
 protected:
     void SetUp() override {
         if (!exists(bindir + "/star.zuk")) GTEST_SKIP() << "no star.zuk in " << bindir;
@@ -88,7 +88,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Data, LibraryHoldsTheTwelveMembers) {
+TEST_F(AssetData, LibraryHoldsTheTwelveMembers) {
     std::string out;
     ASSERT_EQ(run("'" + bindir + "/zuktool' list '" + bindir + "/star.zuk'", &out), 0);
     std::set<std::string> names;
@@ -108,7 +108,7 @@ TEST_F(Data, LibraryHoldsTheTwelveMembers) {
 // over them, so the files must carry colours that serve those roles: the
 // menu bar's text (1 on 254, highlight 144 on 254), the editor strip (254
 // on 20) and the energy gauge (127 on 0) must be readable.
-TEST_F(Data, BothSpriteFilesCarryOnePaletteThatServesTheFixedRoles) {
+TEST_F(AssetData, BothSpriteFilesCarryOnePaletteThatServesTheFixedRoles) {
     static spriteset tiles, objects;
     uint8_t scenepal[768], krizelpal[768];
     loadsprites(scenepal, "scene.spr", tiles);
@@ -145,7 +145,7 @@ TEST_F(Data, BothSpriteFilesCarryOnePaletteThatServesTheFixedRoles) {
     freesprites(objects);
 }
 
-TEST_F(Data, LevelIsWideAndTallUsesOnlyDrawnTilesAndEveryKind) {
+TEST_F(AssetData, LevelIsWideAndTallUsesOnlyDrawnTilesAndEveryKind) {
     static spriteset tiles;
     uint8_t pal[768];
     loadsprites(pal, "scene.spr", tiles);
@@ -175,7 +175,7 @@ TEST_F(Data, LevelIsWideAndTallUsesOnlyDrawnTilesAndEveryKind) {
     freesprites(tiles);
 }
 
-TEST_F(Data, TitleLeavesTheWindowAndTheGaugeSlotToThePlay) {
+TEST_F(AssetData, TitleLeavesTheWindowAndTheGaugeSlotToThePlay) {
     block title = loadblock("quorvane.blk");
     ASSERT_NE(title, nullptr);
     ASSERT_EQ(blockwidth(title), 320);
@@ -206,7 +206,7 @@ TEST_F(Data, TitleLeavesTheWindowAndTheGaugeSlotToThePlay) {
 
 // The texts the game sets in the font must fit the places it gives them:
 // the option editor puts each value a fixed distance after its label.
-TEST_F(Data, FontCoversPrintableAsciiAndFitsTheEditorLayout) {
+TEST_F(AssetData, FontCoversPrintableAsciiAndFitsTheEditorLayout) {
     font f = loadfont("little.fnt");
     ASSERT_NE(f, nullptr);
     int height = -1;
@@ -235,7 +235,7 @@ TEST_F(Data, FontCoversPrintableAsciiAndFitsTheEditorLayout) {
 // The intro runs at one frame a display tick (70 a second) for at least
 // ten seconds, ffmpeg reads it, and its last frame leads back into the
 // first no more abruptly than any frame leads into the next.
-TEST(Intro, LastsTenSecondsDecodesAndLoopsWithoutASeam) {
+TEST(AssetIntro, LastsTenSecondsDecodesAndLoopsWithoutASeam) {
     std::string fli = bindir + "/quorva.fli";
     if (!exists(fli)) GTEST_SKIP() << "no quorva.fli";
     std::string head = slurp(fli).substr(0, 18);
@@ -277,7 +277,7 @@ TEST(Intro, LastsTenSecondsDecodesAndLoopsWithoutASeam) {
 
 // Two runs of the generator write the same bytes, so every build of the
 // data is the same.
-TEST(Generator, TwoRunsWriteTheSameFiles) {
+TEST(AssetGenerator, TwoRunsWriteTheSameFiles) {
     std::string gen = bindir + "/mkassets";
     if (!exists(gen)) GTEST_SKIP() << "no mkassets";
     std::string a = tempdir("gen-a"), b = tempdir("gen-b");
@@ -299,7 +299,7 @@ TEST(Generator, TwoRunsWriteTheSameFiles) {
 // The committed flight: from the menu into a play at the default options,
 // through the whole level to the view's stop at the world's right end,
 // without the energy running out, then Esc and QUIT.
-TEST(Route, TheCommittedFlightReachesTheWorldsEndAlive) {
+TEST(AssetRoute, TheCommittedFlightReachesTheWorldsEndAlive) {
     if (!exists(bindir + "/star.zuk") || !exists(bindir + "/zuk")) GTEST_SKIP() << "no game or data";
     std::string d = tempdir("route");
     std::string cmd = "'" + bindir + "/zuk' --headless --no-audio --no-mouse --fps 0 --seed 1 --data '" + bindir +
