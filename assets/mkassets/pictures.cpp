@@ -199,37 +199,57 @@ canvas makeabout(const glyphfont& font) {
     c.blit(word, 160 - word.w / 2, 6);
     font.drawcentred(c, 160, 36, "A B O U T", level(gold, 12), level(space, 0));
 
-    glasspanel(c, 12, 48, 307, 96);
+    glasspanel(c, 12, 46, 307, 88);
     const char* story =
-        "Fly your fighter through the caverns of the Quorvane defence base. The world scrolls on by itself: "
-        "blast the gun turrets before they blast you, shoot your way through cracking walls and bomb what stands "
-        "below. Every hit drains energy, and when the gauge runs dry the run is over.";
-    int y = 52;
+        "Fly your fighter through the caverns of the Quorvane defence base. Blast the gun turrets before "
+        "they blast you, shoot through cracking walls and bomb what stands below. Every hit drains energy: "
+        "when the gauge runs dry, the run is over.";
+    int y = 50;
     for (auto& l : wrap(font, story, 284)) {
         font.draw(c, 18, y, l, level(ice, 14), level(space, 0));
         y += 9;
     }
 
-    glasspanel(c, 12, 102, 307, 160);
-    font.draw(c, 18, 106, "CONTROLS", level(gold, 13), level(space, 0));
+    glasspanel(c, 12, 94, 178, 172);
+    font.draw(c, 18, 98, "CONTROLS", level(gold, 13), level(space, 0));
     struct row {
         const char *key, *what;
     };
-    static const row keys[] = {{"Arrow keys", "steer the ship"},
+    static const row keys[] = {{"Arrows", "steer the ship"},
                                {"Ctrl", "fire"},
                                {"Alt", "drop a bomb"},
                                {"Esc", "end a play"},
-                               {"F10", "open the menu without a mouse"}};
-    y = 116;
+                               {"F10", "the menu, without"},
+                               {"", "a mouse"}};
+    y = 109;
     for (auto& k : keys) {
-        font.draw(c, 26, y, k.key, white, level(space, 0));
-        font.draw(c, 100, y, k.what, level(ice, 12), level(space, 0));
+        font.draw(c, 22, y, k.key, white, level(space, 0));
+        font.draw(c, 64, y, k.what, level(ice, 12), level(space, 0));
         y += 9;
     }
 
-    glasspanel(c, 12, 166, 307, 193);
-    font.drawcentred(c, 160, 170, "Code, pictures, sound and music: the zuk team", level(ice, 12), level(space, 0));
-    font.drawcentred(c, 160, 180, "Press any key", level(gold, 12), level(space, 0));
+    // What the player meets, with the pictures of the world's own tiles.
+    glasspanel(c, 184, 94, 307, 172);
+    font.draw(c, 190, 98, "THE BASE", level(gold, 13), level(space, 0));
+    auto tiles = maketiles();
+    struct meet {
+        int tile;
+        const char* what;
+    };
+    static const meet meets[] = {{tile_orb, "fires every way"},
+                                 {tile_upleft, "fires along its gun"},
+                                 {tile_wall, "cracks in four hits"},
+                                 {tile_grille, "stops you, not shots"}};
+    y = 106;
+    for (auto& m : meets) {
+        c.blit(tiles[m.tile], 190, y);
+        font.draw(c, 212, y + 4, m.what, level(ice, 12), level(space, 0));
+        y += 16;
+    }
+
+    glasspanel(c, 12, 176, 307, 197);
+    font.drawcentred(c, 160, 178, "Code, pictures, sound and music: the zuk team", level(ice, 12), level(space, 0));
+    font.drawcentred(c, 160, 188, "Press any key", level(gold, 12), level(space, 0));
     return c;
 }
 
