@@ -224,6 +224,14 @@ bool readpicturefile(const std::string& cmd, const std::string& path, bool packe
     pic.width = int(tool::get16(&data[0]));
     pic.height = int(tool::get16(&data[2]));
     std::size_t total = std::size_t(pic.width) * std::size_t(pic.height);
+    // A packed header can ask for up to 4 GiB of pixels in a few bytes;
+    // the game never loads more than a far buffer holds, so neither do we.
+    if (packed && total + 4 > maxfarbuffer)
+        return tool::fail(cmd, path + " is " + std::to_string(pic.width) + " x " +
+                                   std::to_string(pic.height) +
+                                   ": the game loads pictures of at most 65532 bytes "
+                                   "(width x height + 4)"),
+               false;
     if (!packed) {
         if (data.size() - 4 < total)
             return tool::fail(cmd, path + " holds " + std::to_string(data.size() - 4) +

@@ -247,6 +247,9 @@ TEST_F(resourcetools, PicturesToPng)
     refused("pak to-png " + file("noend.pak") + " " + out, "end record", out);
     writebytes(file("over.pak"), {2, 0, 1, 0, 3, 5, 0, 1});
     refused("pak to-png " + file("over.pak") + " " + out, "more than", out);
+    // A header that asks for more than a far buffer holds.
+    writebytes(file("huge.pak"), {0xff, 0xff, 0xff, 0xff, 0, 1});
+    refused("pak to-png " + file("huge.pak") + " " + out, "65532", out);
     std::string wide = png("wide.png", 300, 220, bytes(300 * 220, 1));
     refused("blk from-png " + wide + " " + file("wide.blk"), "65532", file("wide.blk"));
     refused("pak from-png " + file("absent.png") + " " + file("x.pak"), "absent.png",
