@@ -160,7 +160,9 @@ void startmusic(uint8_t* file)
     fmdriver(8);
     // A buffer too short for the header holds no song to start.
     if (!file || farsize(file) < 0x28) return;
-    fmdriver(4, static_cast<uint16_t>(word(file, 0x0C) * word(file, 0x26)));
+    // The product is taken in 32 bits (two 16-bit words promote to int,
+    // which their product can overflow) and kept to its low 16.
+    fmdriver(4, static_cast<uint16_t>(uint32_t(word(file, 0x0C)) * word(file, 0x26)));
     fmdriver(2, 0, word(file, 0x24), file + word(file, 0x06));
     fmdriver(6, 0, 0, file + word(file, 0x08));
 }

@@ -142,9 +142,11 @@ TEST_F(Fm, ProgramsTranspositionAndTheClockValue)
         double f = frequencynear(audiocaptured(), t0 + ms(100), t0 + ms(350), c.hz, 15);
         EXPECT_NEAR(cents(f, c.hz), 0, 3) << c.name << " " << f;
     }
-    // Clock 96 * 120 = 11,520; 1,000 * 1,000 keeps its low 16 bits (16,960).
+    // Clock 96 * 120 = 11,520; 1,000 * 1,000 keeps its low 16 bits (16,960),
+    // and so does a product past the range of int (54,000 * 65,535).
     for (auto [ticks, tempo, divisor] :
-         {std::tuple{96u, 120u, 11520.0}, std::tuple{1000u, 1000u, 16960.0}}) {
+         {std::tuple{96u, 120u, 11520.0}, std::tuple{1000u, 1000u, 16960.0},
+          std::tuple{54000u, 65535u, 11536.0}}) {
         size_t t0 = play(cmf(cat({dt(50), {0x90, 69, 127}, dt(10), endoftrack}), ticks, tempo));
         delay(1500);
         // (After the release of the note before.)
