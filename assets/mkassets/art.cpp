@@ -94,8 +94,8 @@ void sphere(canvas& c, double cx, double cy, double r, int base, double ambient,
             // Light from the upper left and in front.
             double l = (-0.5 * dx - 0.6 * dy + 0.62 * nz);
             double v = ambient + (1 - ambient) * std::max(0.0, l);
-            double spec = std::pow(std::max(0.0, l), 12) * 0.6;
-            c.set(x, y, shade(base, v * 0.85 + spec, x, y));
+            double specular = std::pow(std::max(0.0, l), 12) * 0.6;
+            c.set(x, y, shade(base, v * 0.85 + specular, x, y));
         }
 }
 
