@@ -236,7 +236,10 @@ void controller(int ch, int number, int value)
         writerhythm();
         break;
     case 0x66:
-        fmsetstatus(static_cast<uint8_t>(value));
+        // A marker shows in the status byte; 0 there means the song has
+        // stopped, so a marker of 0 would have the game restart a song
+        // that still plays: it is not shown.
+        if (value != 0) fmsetstatus(static_cast<uint8_t>(value));
         break;
     case 0x67:
         setrhythm(value != 0);

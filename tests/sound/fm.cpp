@@ -159,7 +159,14 @@ TEST_F(Fm, ProgramsTranspositionAndTheClockValue)
 TEST_F(Fm, StatusByteAndMarkers)
 {
     EXPECT_EQ(musicstatus(), 0);
-    play(cmf(cat({dt(0), {0x90, 69, 127}, dt(20), {0xB0, 0x66, 5}, dt(30), endoftrack})));
+    play(cmf(cat({dt(0),
+                  {0x90, 69, 127},
+                  dt(20),
+                  {0xB0, 0x66, 5},
+                  dt(20),
+                  {0xB0, 0x66, 0},
+                  dt(20),
+                  endoftrack})));
     EXPECT_EQ(musicstatusbyte, 0xFF);
     delay(100);
     EXPECT_EQ(musicstatus(), 0xFF);
@@ -167,7 +174,10 @@ TEST_F(Fm, StatusByteAndMarkers)
     // The marker wrote 5; reading it sets the byte back to FFh.
     EXPECT_EQ(musicstatus(), 5);
     EXPECT_EQ(musicstatusbyte, 0xFF);
-    delay(300);
+    delay(150);
+    // A marker of 0 is not "stopped": the song still plays.
+    EXPECT_EQ(musicstatus(), 0xFF);
+    delay(250);
     EXPECT_EQ(musicstatus(), 0);
     EXPECT_EQ(musicstatusbyte, 0);
     // The note was never released: the end silences it.
