@@ -51,7 +51,14 @@ glyphview findglyph(int code, font f)
     glyphview g;
     if (code < 0 || code > 127) return g;
     uint32_t size = UINT32_MAX;
-    if (auto it = fontsizes().find(f); it != fontsizes().end()) size = it->second;
+    if (auto it = fontsizes().find(f); it != fontsizes().end()) {
+        // A font released with farfree leaves its entry behind: when the
+        // block at that address is no longer the font's, forget the entry.
+        if (farsize(f) == (it->second ? it->second : 1))
+            size = it->second;
+        else
+            fontsizes().erase(it);
+    }
     if (size < 17) return g;
     uint32_t table = word(f + 15);
     uint32_t entry = table + 2u * static_cast<uint32_t>(code);

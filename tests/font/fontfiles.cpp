@@ -215,4 +215,35 @@ TEST_F(fontfiles, BrokenFontFilesDrawNothingOutsideThemselves)
     farfree(f);
 }
 
+TEST_F(fontfiles, AFreedFontsPlaceServesTheNextFontWhole)
+{
+    // A loaded font is bounded by its file's size; once it is freed, a
+    // larger font built at the same address must not be cut to that size.
+    auto small = fontof({{'a', glyphof(5, {"#####"})}});
+    small.resize(896, 0);
+    write("a.fnt", small);
+    font first = loadfont(file("a.fnt").c_str());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(textwidth("a", first), 5);
+    farfree(first);
+
+    // 'b' lies past the end of the freed font.
+    std::vector<uint8_t> bigger = small;
+    bigger[17 + 2 * 'b'] = static_cast<uint8_t>(bigger.size());
+    bigger[17 + 2 * 'b' + 1] = static_cast<uint8_t>(bigger.size() >> 8);
+    for (uint8_t b : {7, 0, 1, 0, 0xFE})
+        bigger.push_back(b);
+    auto* second = static_cast<uint8_t*>(farmalloc(static_cast<uint32_t>(bigger.size())));
+    ASSERT_NE(second, nullptr);
+    std::memcpy(second, bigger.data(), bigger.size());
+    if (second != first) {
+        farfree(second);
+        GTEST_SKIP() << "the heap did not hand out the freed font's place again";
+    }
+    EXPECT_EQ(textwidth("ab", second), 12);
+    drawtext(0, 0, "b", second);
+    EXPECT_EQ(area(0, 0, 8, 1), rows{"11111112"});
+    farfree(second);
+}
+
 } // namespace
