@@ -142,8 +142,12 @@ void setlibrary(const char* name)
         pcatexit(freelibraryname);
         exitroutineset = true;
     }
+    // The name may be the current one (setlibrary(libraryfile())): keep it
+    // before the old copy goes.
+    std::string given = name ? name : "";
     freelibraryname();
     if (!name) return;
+    name = given.c_str();
     uint32_t size = uint32_t(std::strlen(name)) + 1;
     auto* copy = static_cast<char*>(farmalloc(size));
     // Going on without the name would silently read disk files in place of

@@ -245,6 +245,9 @@ TEST_F(resourcelibrary, NamingAnotherLibrary)
     EXPECT_EQ(b[0], 42);
     farfree(b);
     EXPECT_STREQ(libraryfile(), first.c_str());
+    // Naming the library it already has keeps it.
+    setlibrary(libraryfile());
+    EXPECT_STREQ(libraryfile(), first.c_str());
 
     // The name's copy lives on the far heap and goes back when the
     // library is named again.
