@@ -7,6 +7,7 @@
 
 #include "gfx/gfx.h"
 #include "input/mouse.h"
+#include "platform/backend.h"
 #include "platform/machine.h"
 #include "text/menu.h"
 
@@ -289,6 +290,29 @@ TEST_F(MenuBar, WithAMouseNoKeyIsRead)
     EXPECT_NE(kbhit(), 0);
     EXPECT_EQ(getch(), 0);
     EXPECT_EQ(getch(), 0x44);
+}
+
+TEST_F(MenuBar, EveryDrawingStepGivesThePointerBack)
+{
+    // The reset in initmenus left the pointer hidden; the game shows it.
+    ASSERT_EQ(mousepresent, 1);
+    ASSERT_FALSE(mousevisible());
+    showmouse();
+    ASSERT_TRUE(mousevisible());
+    // Open, highlight, move the highlight, switch lists, close, reopen and
+    // choose: one step at a time, the pointer is visible after each.
+    const char* const moves[] = {"120 5 0", "130 38 0", "130 48 0", "60 5 0",  "60 150 0",
+                                 "120 5 0", "130 48 0", "130 48 1", "130 48 0"};
+    for (const char* m : moves) {
+        machineinput((std::string("@0 mouse ") + m).c_str());
+        uint32_t end = displaytick() + 2;
+        while (displaytick() < end) {
+            menuchoice();
+            ASSERT_TRUE(mousevisible()) << m;
+        }
+    }
+    EXPECT_EQ(openlist, nolistopen);
+    hidemouse();
 }
 
 TEST_F(MenuBar, ReadmouseHalvesTheDriversColumns)

@@ -1,11 +1,15 @@
 // The text entry field, driven by scripted keys.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "gfx/gfx.h"
 #include "platform/machine.h"
+#include "platform/pngfile.h"
 #include "text/font.h"
 #include "text/textinput.h"
 
@@ -107,4 +111,50 @@ TEST(TextField, DeletionPaintsTheOldEndCellInTheBackground)
     EXPECT_EQ(at(65, 44), 0);
     EXPECT_EQ(at(56, 48), 0);
     settextpaint(2);
+}
+
+TEST(TextField, CursorIsALineAlongTheCellTopUntilInsertMakesItAnUnderline)
+{
+    // Until Insert is pressed the shape is the one the program starts with.
+    EXPECT_EQ(cursortop, 0);
+    EXPECT_EQ(cursorbottom, 0);
+    vgamode();
+    clearpage(0);
+    settextcolor(7);
+    settextback(3);
+    settextpaint(2);
+    // Long blink phases (100 polls, about 7 ticks), so that a screenshot
+    // two ticks into a phase finds the cursor drawn.
+    blinkcount = 100;
+    const std::string dir = testing::TempDir() + "zuk-cursor-" + std::to_string(getpid());
+    const std::string line = dir + "-line.png", under = dir + "-under.png";
+    std::string script =
+        "@2 shot " + line + "\n@20 press insert\n@23 shot " + under + "\n@40 press enter";
+    char buf[4] = "";
+    machineinput(script.c_str());
+    EXPECT_EQ(textinput(40, 40, buf, "", 3, nullptr), 1);
+    blinkcount = 0;
+
+    // The empty field's first cell, 40..47 by 40..47, in the text colour
+    // exactly on the rows of the shape; nothing beside or below it.
+    auto expectcursor = [](const std::string& path, int top, int bottom) {
+        pngimage p;
+        std::string error;
+        ASSERT_TRUE(readpngindexed(path, p, error)) << error;
+        ASSERT_EQ(p.pixels.size(), size_t(vgasize));
+        for (int y = 39; y <= 48; y++)
+            for (int x = 39; x <= 48; x++) {
+                bool bar = x >= 40 && x <= 47 && y >= 40 + top && y <= 40 + bottom;
+                ASSERT_EQ(p.pixels[y * 320 + x], bar ? 7 : 0) << path << " " << x << "," << y;
+            }
+    };
+    expectcursor(line, 0, 0);
+    expectcursor(under, 6, 7);
+    std::remove(line.c_str());
+    std::remove(under.c_str());
+    // Each blink puts the cell back: nothing is left of the cursor.
+    for (int y = 40; y < 48; y++)
+        for (int x = 40; x < 48; x++)
+            ASSERT_EQ(at(x, y), 0) << x << "," << y;
+    setcursorshape(0, 0);
 }
