@@ -2,9 +2,14 @@
 // and the tiles they break.
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "game/game.h"
 #include "game/play.h"
+#include "game/trace.h"
 #include "gfx/gfx.h"
 #include "input/keyboard.h"
 #include "platform/machine.h"
@@ -394,4 +399,169 @@ TEST_F(combattest, OneEnemyShotEntryMeansOneShotInTheAir)
         ASSERT_EQ(objecttable[38].on, 0);
     }
     EXPECT_EQ(most, 1);
+}
+
+namespace {
+
+// The sound effects called since the last look, as the play trace records
+// them; the call that starts every frame (7) is left out.
+class soundlog {
+  public:
+    explicit soundlog(std::string file) : file_(std::move(file)) { settracepath(file_.c_str()); }
+    ~soundlog() { settracepath(nullptr); }
+    std::vector<int> take()
+    {
+        traceflush();
+        std::ifstream in(file_);
+        std::vector<int> codes;
+        int line = 0;
+        for (std::string text; std::getline(in, text); line++) {
+            const size_t at = text.find("\"sound\":");
+            if (line < seen_ || at == std::string::npos) continue;
+            const int code = std::stoi(text.substr(at + 8));
+            if (code != 7) codes.push_back(code);
+        }
+        seen_ = line;
+        return codes;
+    }
+
+  private:
+    std::string file_;
+    int seen_ = 0;
+};
+
+} // namespace
+
+TEST_F(combattest, EachEnemyKindFiresFromItsPlaceWithItsVelocityAndSound)
+{
+    // One enemy at a time at tile (5, 3), world (80, 48).
+    struct kind {
+        int tile, sprite, offx, offy, dx, dy;
+        std::vector<int> sounds;
+    };
+    pcsrand(12345);
+    const int randomdx = pcrand() % 8 - 4;
+    const int randomdy = pcrand() % 8 - 4;
+    ASSERT_FALSE(randomdx == 0 && randomdy == 0);
+    const kind kinds[] = {
+        {2, 12, 8, 2, randomdx, randomdy, {}}, {23, 13, 8, 2, -6, -6, {}},
+        {25, 14, 6, 2, -6, 6, {}},             {27, 22, 6, 2, 0, 8, {4}},
+        {29, 22, 6, 2, 0, -8, {4}},
+    };
+    soundlog sounds(path("trace.jsonl"));
+    for (const kind& k : kinds) {
+        SCOPED_TRACE(k.tile);
+        newmap(60, 7);
+        cell(5, 3) = uint8_t(k.tile);
+        start();
+        sounds.take();
+        pcsrand(12345);
+        enemiesfire();
+        ASSERT_EQ(activeenemyshots, 1);
+        EXPECT_EQ(objecttable[37].on, 1);
+        EXPECT_EQ(objecttable[37].sprite, k.sprite);
+        EXPECT_EQ(objecttable[37].x, 80 + k.offx);
+        EXPECT_EQ(objecttable[37].y, 48 + k.offy);
+        EXPECT_EQ(enemyshottable[0].dx, k.dx);
+        EXPECT_EQ(enemyshottable[0].dy, k.dy);
+        EXPECT_EQ(sounds.take(), k.sounds);
+        // The next move carries the shot by its velocity.
+        moveenemyshots();
+        EXPECT_EQ(objecttable[37].x, 80 + k.offx + k.dx);
+        EXPECT_EQ(objecttable[37].y, 48 + k.offy + k.dy);
+        endplay();
+        playing = false;
+    }
+}
+
+TEST_F(combattest, LaunchesBreaksExplosionsAndHitsMakeTheirSounds)
+{
+    // Row 1 is the row of the ship's shots; row 5 the floor the bomb hits.
+    cell(8, 1) = 4;
+    cell(12, 1) = 1;
+    for (int c = 0; c < width; c++)
+        cell(c, 5) = 9;
+    start();
+    soundlog sounds(path("trace.jsonl"));
+    auto fireonce = [&](int key) {
+        keystate[key] = 1;
+        playframe();
+        keystate[key] = 0;
+        std::vector<int> codes = sounds.take();
+        for (int n = 0; n < 60 && (flyingshots() > 0 || bombstate != 0); n++)
+            playframe();
+        std::vector<int> later = sounds.take();
+        codes.insert(codes.end(), later.begin(), later.end());
+        return codes;
+    };
+    EXPECT_EQ(fireonce(keyctrl), (std::vector<int>{3, 1})) << "a shot breaks tile 4";
+    EXPECT_EQ(playcell(8, 1), 5);
+    EXPECT_EQ(fireonce(keyctrl), (std::vector<int>{3})) << "tile 1 stops a shot in silence";
+    EXPECT_EQ(fireonce(keyalt), (std::vector<int>{3, 2})) << "the bomb explodes on tile 9";
+    EXPECT_EQ(playcell((objecttable[26].x + 5) / 16, 5), 9);
+
+    enemyshottable[0] = {1, 0, 0, 100};
+    activeenemyshots = 1;
+    objecttable[37] = {1, ship().x, ship().y, 12};
+    moveenemyshots();
+    EXPECT_EQ(sounds.take(), (std::vector<int>{8}));
+}
+
+TEST_F(combattest, EnemyShotsLeaveAtTheWindowsSidesAndTheWorldsEnds)
+{
+    start();
+    ship() = {1, 100, 16, 4};
+    struct flight {
+        int x, y, dx, dy, life;
+        bool stays, hits;
+    };
+    const flight flights[] = {
+        {271, 50, 0, 0, 100, true, false},  // on the window's last column
+        {271, 50, 1, 0, 100, false, false}, // past it
+        {1, 50, -1, 0, 100, true, false},   // on viewx
+        {1, 50, -2, 0, 100, false, false},  // left of the window
+        {200, 1, 0, -2, 100, false, false}, // above the world
+        {200, 110, 0, 2, 100, true, false}, // y 112 is still inside
+        {200, 110, 0, 3, 100, false, false},
+        {104, 14, 0, 2, 100, false, true},  // into the ship
+        {104, 14, 0, 2, 1, false, false},   // its last frame: it moves but cannot hit
+    };
+    for (const flight& f : flights) {
+        SCOPED_TRACE(testing::Message() << f.x << "," << f.y << " by " << f.dx << "," << f.dy);
+        enemyshottable[0] = {1, int16_t(f.dx), int16_t(f.dy), int16_t(f.life)};
+        activeenemyshots = 1;
+        objecttable[37] = {1, int16_t(f.x), int16_t(f.y), 12};
+        const int before = energy;
+        moveenemyshots();
+        EXPECT_EQ(objecttable[37].x, f.x + f.dx);
+        EXPECT_EQ(objecttable[37].y, f.y + f.dy);
+        EXPECT_EQ(enemyshottable[0].active, f.stays ? 1 : 0);
+        EXPECT_EQ(objecttable[37].on, f.stays ? 1 : 0);
+        EXPECT_EQ(activeenemyshots, f.stays ? 1 : 0);
+        EXPECT_EQ(energy, before - (f.hits ? gameoptions[3] : 0));
+    }
+}
+
+TEST_F(combattest, BombLeavingTheBottomWithAltHeldIsReplacedInTheSameFrame)
+{
+    start();
+    keystate[keyalt] = 1;
+    playframe();
+    ASSERT_EQ(bombstate, 1);
+    int frame = 1;
+    int lasty = objecttable[26].y;
+    // It falls 2, 3, 4 ... pixels a frame until it passes viewy + 160.
+    while (frame < 40) {
+        playframe();
+        frame++;
+        if (objecttable[26].y < lasty) break;
+        lasty = objecttable[26].y;
+    }
+    ASSERT_LT(frame, 40);
+    EXPECT_GT(lasty, viewy + 160 - 16);
+    // Dropped in shot 1's turn, the new bomb has not moved yet.
+    EXPECT_EQ(bombstate, 1);
+    EXPECT_EQ(objecttable[26].on, 1);
+    EXPECT_EQ(objecttable[26].y, ship().y + 3);
+    EXPECT_EQ(playershottable[0].speed, 2);
 }
