@@ -79,6 +79,25 @@ void waitforkey()
 // Keypad 47h..53h with Num Lock on (or Shift held).
 const char keypaddigits[] = "789-456+1230.";
 
+// The cursor keys 47h..53h with Ctrl (keypad or grey) and with Alt (grey
+// only) have scan codes of their own, so that Ctrl+Left is not Left; 0
+// where the key has none.
+const uint8_t ctrlmovekeys[13] = {0x77, 0x8D, 0x84, 0, 0x73, 0, 0x74,
+                                  0,    0x75, 0x91, 0x76, 0x92, 0x93};
+const uint8_t altmovekeys[13] = {0x97, 0x98, 0x99, 0, 0x9B, 0, 0x9D,
+                                 0,    0x9F, 0xA0, 0xA1, 0xA2, 0xA3};
+
+// A cursor key as the BIOS stores it: character 0 and its scan code.
+void storemovekey(uint8_t make, bool ctrl, bool alt, bool grey)
+{
+    uint8_t scan = make;
+    if (alt && grey)
+        scan = altmovekeys[make - 0x47];
+    else if (ctrl)
+        scan = ctrlmovekeys[make - 0x47];
+    if (scan) storekey(0, scan);
+}
+
 } // namespace
 
 interrupthandler getvect(int vector)
@@ -207,7 +226,7 @@ void biosint9()
             storekey('/', 0x35);
         else if (make >= 0x47 && make <= 0x53 && make != 0x4A && make != 0x4C && make != 0x4E) {
             if (make == 0x52) flags ^= 0x80;
-            storekey(0, make);
+            storemovekey(make, ctrl, alt, true);
         }
         return;
     }
@@ -220,7 +239,7 @@ void biosint9()
             storekey(uint8_t(digit), make);
         } else if (make != 0x4C) {
             if (make == 0x52) flags ^= 0x80;
-            storekey(0, make);
+            storemovekey(make, ctrl, alt, false);
         }
         return;
     }
