@@ -58,8 +58,12 @@ void introduction()
     setclip(26, 23, 295, 132);
     startfli("quorva.fli");
     flidelay = 0;
-    while (flilastkey != 27 && flilastkey != 32 && flilastkey != 13)
+    while (flilastkey != 27 && flilastkey != 32 && flilastkey != 13) {
         playfli("quorva.fli");
+        // Keys are read between the chunks of a frame: an animation without
+        // frames could never be ended, so the intro ends with it instead.
+        if (fliframe == 0) break;
+    }
     freeblock(capture);
     fliframebuffer = nullptr;
     setclip(0, 0, 319, 199);

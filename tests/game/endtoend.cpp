@@ -130,6 +130,8 @@ class zukrun {
         if (pid == 0) {
             std::freopen(file("stdout.txt").c_str(), "w", stdout);
             std::freopen(file("stderr.txt").c_str(), "w", stderr);
+            // A run that hangs ends the test instead of stalling the suite.
+            alarm(120);
             std::vector<char*> argv;
             for (std::string& a : args)
                 argv.push_back(a.data());
@@ -635,4 +637,21 @@ TEST_F(Game, SoundBlasterWithoutItsDriverEndsThePlayStart)
     EXPECT_EQ(r.exitcode, 1);
     EXPECT_EQ(r.output, "\nError loading driver.\n");
     EXPECT_EQ(run.frames("frame").size(), 0u);
+}
+
+TEST_F(Game, AnIntroductionWithoutFramesLeadsStraightToTheMenu)
+{
+    zukrun run("noframes");
+    std::string copy = "cp '" + datadir + "/star.zuk' '" + run.file("") + "'";
+    ASSERT_EQ(std::system(copy.c_str()), 0);
+    // The 128-byte header of an animation with no frames, and nothing else.
+    uint8_t header[128] = {128, 0, 0, 0, 0x11, 0xAF, 0, 0, 64, 1, 200, 0, 8, 0, 0, 0, 5, 0};
+    std::ofstream(run.file("quorva.fli"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(header), sizeof header);
+    script s = run.newscript();
+    s.at(menustart);
+    choose(s, 0, 0);
+    runresult r = run.start(s, {"--no-mouse", "--no-audio", "--data", run.file("")});
+    EXPECT_EQ(r.exitcode, 0) << r.output << r.errors;
+    EXPECT_EQ(r.output, "");
 }
