@@ -130,7 +130,9 @@ int runfli(int argc, char** argv)
     enc->add_option("FRAME.png", pngs,
                     "frames; each PNG's palette, narrowed to 6 bits, is its frame's")
         ->required();
-    enc->add_option("--speed", speed, "the header's speed: 1/70 s a frame to most players; the game's own player waits speed x 10 ms after every chunk")
+    enc->add_option("--speed", speed,
+                    "the header's speed: 1/70 s a frame to most players; the game's own "
+                    "player waits speed x 10 ms after every chunk")
         ->check(CLI::Range(0, 65535))
         ->capture_default_str();
     auto* dec = app.add_subcommand("decode", "the frames of an FLI as frame_0001.png, ...");
