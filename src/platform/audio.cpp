@@ -351,6 +351,17 @@ bool voicechannelbusy()
     return clip && (clippos < clip->samples.size() || clip->loopstart < clip->samples.size());
 }
 
+size_t voicechannellength()
+{
+    std::lock_guard g(mixlock);
+    audiosync();
+    for (auto e = events.rbegin(); e != events.rend(); ++e) {
+        if (e->kind == event::voicestop) return 0;
+        if (e->kind == event::voiceplay) return e->clip->samples.size();
+    }
+    return clip ? clip->samples.size() : 0;
+}
+
 void oplwrite(int reg, int value)
 {
     std::lock_guard g(mixlock);

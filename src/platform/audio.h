@@ -47,6 +47,9 @@ void voicechannelplay(voiceclip clip);
 void voicechannelstop();
 // True while the channel still has sound to play (tests, tools).
 bool voicechannelbusy();
+// The length in samples of the clip the channel plays (or is about to
+// play), without its repeats; 0 when there is none (tests).
+size_t voicechannellength();
 
 // The OPL2 chip: a register write (register 00h..FFh, value 00h..FFh), and
 // a reset to the power-on state (all registers 0, every voice silent).

@@ -69,11 +69,20 @@ bool parseimage(const uint8_t* image, uint32_t length, driversettings& out)
     return true;
 }
 
-// Resamples one stretch to the output rate, mono.
-void appendresampled(const vocsegment& seg, unsigned volume, std::vector<int16_t>& out)
+// The longest sound the channel is handed: a damaged or crafted file can
+// repeat its blocks into hours of sound, which would take seconds and
+// gigabytes to prepare; two minutes is far more than any effect needs.
+constexpr size_t longestclip = size_t(audiorate) * 120;
+
+// Resamples one stretch to the output rate, mono, adding at most `room`
+// samples to `out`.
+void appendresampled(const vocsegment& seg, unsigned volume, size_t room, std::vector<int16_t>& out)
 {
     size_t frames = seg.samples.size() / seg.channels;
-    if (frames == 0) return;
+    // Only the input that can reach the output is converted.
+    size_t needed = size_t(double(room) * seg.rate / audiorate) + 2;
+    if (frames > needed) frames = needed;
+    if (frames == 0 || room == 0) return;
     std::vector<float> in(frames);
     for (size_t i = 0; i < frames; i++) {
         float sum = 0;
@@ -97,6 +106,7 @@ void appendresampled(const vocsegment& seg, unsigned volume, std::vector<int16_t
         if (src_simple(&d, SRC_SINC_FASTEST, 1) != 0) return;
         res.resize(static_cast<size_t>(d.output_frames_gen));
     }
+    if (res.size() > room) res.resize(room);
     for (float f : res) {
         long v = std::lround(f * 32767.0f);
         out.push_back(static_cast<int16_t>(v > 32767 ? 32767 : v < -32768 ? -32768 : v));
@@ -106,11 +116,14 @@ void appendresampled(const vocsegment& seg, unsigned volume, std::vector<int16_t
 // Function 6: starts the data blocks at `blocks`, which lie in `size` bytes.
 void startoutput(const uint8_t* blocks, size_t size)
 {
-    vocsound snd = vocdecode(blocks, size);
+    // Decoding stops at 4M samples too: over two minutes at the rates of
+    // the cards, so the cut below is still where it ends.
+    vocsound snd = vocdecode(blocks, size, size_t(1) << 22);
     voiceclip clip;
-    for (size_t i = 0; i < snd.segments.size(); i++) {
+    for (size_t i = 0; i < snd.segments.size() && clip.samples.size() < longestclip; i++) {
         if (i == snd.loopsegment) clip.loopstart = clip.samples.size();
-        appendresampled(snd.segments[i], settings.volume, clip.samples);
+        appendresampled(snd.segments[i], settings.volume, longestclip - clip.samples.size(),
+                        clip.samples);
     }
     voicechannelplay(std::move(clip));
 }

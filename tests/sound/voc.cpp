@@ -358,6 +358,34 @@ TEST_F(DriverFiles, PlaysTheBlocksAfterTheHeaderAndStopsAtOnce)
     freevoice(buffer);
 }
 
+TEST_F(DriverFiles, ASoundRepeatedForHoursIsCutToTwoMinutes)
+{
+    SKIP_WITHOUT_FARSIZE();
+    setenv("SOUND", dir.c_str(), 1);
+    audiocapturestart();
+    ASSERT_EQ(loadvoicedriver(), 0);
+    ASSERT_EQ(initvoicedriver(), 0);
+    // One second at 8,000 Hz is handed over whole.
+    uint8_t* second = farcopy(
+        cat({header(), vocblock(1, cat({{tc8000, 0}, std::vector<uint8_t>(8000, 200)})), {0}}));
+    playvoice(second);
+    EXPECT_NEAR(double(voicechannellength()), audiorate, 64);
+    // 60,000 samples at 3,906 Hz repeated 65,535 times: 11 days of sound
+    // from a 60 KB buffer.
+    uint8_t* hours = farcopy(cat({header(),
+                                  vocblock(6, le16(0xFFFE)),
+                                  vocblock(1, cat({{0, 0}, std::vector<uint8_t>(60000, 250)})),
+                                  vocblock(7, {}),
+                                  {0}}));
+    playvoice(hours);
+    EXPECT_LE(voicechannellength(), size_t(audiorate) * 120);
+    EXPECT_GE(voicechannellength(), size_t(audiorate) * 119);
+    stopvoice();
+    EXPECT_EQ(voicechannellength(), 0u);
+    freevoice(second);
+    freevoice(hours);
+}
+
 TEST_F(DriverFiles, ABlockRunningPastTheBufferEndsTheSound)
 {
     SKIP_WITHOUT_FARSIZE();
