@@ -3,6 +3,7 @@
 // far heap and the pseudo-random generator.
 #include "platform/machine.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -298,6 +299,12 @@ void machinestart(int argc, char** argv, const char* program)
         std::ifstream in(path, std::ios::binary);
         std::stringstream text;
         if (in) text << in.rdbuf();
+        // A directory opens like a file and reads as nothing at all.
+        struct stat st;
+        if (in && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            in.setstate(std::ios::badbit);
+            errno = EISDIR;
+        }
         if (!in || in.bad()) {
             std::fprintf(stderr, "%s: cannot read the input script %s: %s\n", s.program.c_str(),
                          s.inputpath.c_str(), std::strerror(errno));

@@ -81,6 +81,9 @@ TEST(headlessrun, badscriptsarerefusedbeforeanythingstarts)
     run r = probe("--input " + scratch("missing.txt"));
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("missing.txt"), std::string::npos) << r.err;
+    r = probe("--input " + testing::TempDir()); // a directory reads as nothing
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "");
     r = probe("--max-ticks lots");
     EXPECT_EQ(r.code, 2);
     r = probe("--bogus");
