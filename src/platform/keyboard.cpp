@@ -82,9 +82,9 @@ const char keypaddigits[] = "789-456+1230.";
 // The cursor keys 47h..53h with Ctrl (keypad or grey) and with Alt (grey
 // only) have scan codes of their own, so that Ctrl+Left is not Left; 0
 // where the key has none.
-const uint8_t ctrlmovekeys[13] = {0x77, 0x8D, 0x84, 0, 0x73, 0, 0x74,
+const uint8_t ctrlmovekeys[13] = {0x77, 0x8D, 0x84, 0,    0x73, 0,   0x74,
                                   0,    0x75, 0x91, 0x76, 0x92, 0x93};
-const uint8_t altmovekeys[13] = {0x97, 0x98, 0x99, 0, 0x9B, 0, 0x9D,
+const uint8_t altmovekeys[13] = {0x97, 0x98, 0x99, 0,    0x9B, 0,   0x9D,
                                  0,    0x9F, 0xA0, 0xA1, 0xA2, 0xA3};
 
 // A cursor key as the BIOS stores it: character 0 and its scan code.
