@@ -276,11 +276,13 @@ bool audiostart()
     }
     startmixer(true);
     if (!sdlaudioopen()) {
-        running = false;
-        chip.reset();
+        // No device to play through: the sound card is still there for the
+        // game (choosing the Sound Blaster must not end it), and the mix is
+        // rendered in machine time into nowhere, as in a headless run, so
+        // songs still end and restart on time.
         if (!warned) std::fprintf(stderr, "no audio device: the game runs without sound\n");
         warned = true;
-        return false;
+        startmixer(false);
     }
     return true;
 }
