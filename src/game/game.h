@@ -30,5 +30,9 @@ extern const char* optionlabels[4];
 // Edits one option in the strip at the bottom of the screen.
 void editoption(int index, int defaultvalue, int high, int low);
 
+// The menu bar's titles and the items of its five lists, the SOUND item
+// naming the sound output of the start.
+void setupmenus();
+
 // The main routine: start-up, title, introduction, menu loop, shutdown.
 int zukmain();

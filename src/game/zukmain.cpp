@@ -69,21 +69,6 @@ void introduction()
     setclip(0, 0, 319, 199);
 }
 
-void setupmenus()
-{
-    static const char* const titles[5] = {" QUIT  ", " PLAY ", " OPTIONS ", " SOUND ", " INFO "};
-    for (int i = 0; i < menucount; ++i)
-        menutitles[i] = i < 5 ? titles[i] : nullptr;
-    menulists[0].items[0] = " QUIT ";
-    menulists[1].items[0] = "Start the game";
-    menulists[2].items[0] = "Scroll Speed";
-    menulists[2].items[1] = "Enemy Shots";
-    menulists[2].items[2] = "Shot Rate";
-    menulists[2].items[3] = "Death Rate";
-    menulists[3].items[0] = soundlabel(0);
-    menulists[4].items[0] = "About ZUK";
-}
-
 void showmousepointer()
 {
     if (mousepresent == 1) showmouse();
@@ -129,6 +114,21 @@ void showabout()
 }
 
 } // namespace
+
+void setupmenus()
+{
+    static const char* const titles[5] = {" QUIT  ", " PLAY ", " OPTIONS ", " SOUND ", " INFO "};
+    for (int i = 0; i < menucount; ++i)
+        menutitles[i] = i < 5 ? titles[i] : nullptr;
+    menulists[0].items[0] = " QUIT ";
+    menulists[1].items[0] = "Start the game";
+    menulists[2].items[0] = "Scroll Speed";
+    menulists[2].items[1] = "Enemy Shots";
+    menulists[2].items[2] = "Shot Rate";
+    menulists[2].items[3] = "Death Rate";
+    menulists[3].items[0] = soundlabel(0);
+    menulists[4].items[0] = "About ZUK";
+}
 
 int zukmain()
 {

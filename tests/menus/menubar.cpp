@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/game.h"
 #include "gfx/gfx.h"
 #include "input/mouse.h"
 #include "platform/backend.h"
@@ -38,18 +39,7 @@ class MenuBar : public testing::Test {
     {
         vgamode();
         initmenus();
-        static const char* const titles[5] = {" QUIT  ", " PLAY ", " OPTIONS ", " SOUND ",
-                                              " INFO "};
-        for (int i = 0; i < menucount; i++)
-            menutitles[i] = i < 5 ? titles[i] : nullptr;
-        menulists[0].items[0] = " QUIT ";
-        menulists[1].items[0] = "Start the game";
-        menulists[2].items[0] = "Scroll Speed";
-        menulists[2].items[1] = "Enemy Shots";
-        menulists[2].items[2] = "Shot Rate";
-        menulists[2].items[3] = "Death Rate";
-        menulists[3].items[0] = "PC Speaker";
-        menulists[4].items[0] = "About ZUK";
+        setupmenus();
         menusettings.barcolor = 254;
         menusettings.titlecolor = 1;
         menusettings.linecolor = 255;
