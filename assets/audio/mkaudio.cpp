@@ -33,13 +33,14 @@ bool writefile(const std::string& path, const std::vector<uint8_t>& bytes)
     return ok;
 }
 
-// Peaks normalised to just under full scale, a short fade at both ends so
+// Peaks normalised a little under full scale (the resampling on the way
+// into a voice file overshoots on sharp attacks), a short fade at both ends so
 // that no effect starts or stops with a click; 16-bit mono PCM.
 std::vector<uint8_t> wavfile(std::vector<float> samples)
 {
     float peak = 0;
     for (float s : samples) peak = std::fmax(peak, std::fabs(s));
-    float gain = peak > 0 ? 0.94f / peak : 0.0f;
+    float gain = peak > 0 ? 0.85f / peak : 0.0f;
     const std::size_t fadein = effectrate / 1000, fadeout = effectrate / 100;
     for (std::size_t i = 0; i < samples.size(); i++) {
         float g = gain;
