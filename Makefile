@@ -13,7 +13,10 @@ ARGS ?=
 # (the Xvfb test brings its own display).
 TESTENV = SDL_VIDEODRIVER=$${SDL_VIDEODRIVER:-dummy} SDL_AUDIODRIVER=$${SDL_AUDIODRIVER:-dummy}
 
-.PHONY: all deps configure build play test sanitize bench clean
+FUZZBUILD ?= build-fuzz
+FUZZSECONDS ?= 30
+
+.PHONY: all deps configure build play test sanitize bench fuzz clean
 
 all: build
 
@@ -41,6 +44,12 @@ sanitize: deps
 bench: build
 	@if [ -x $(BUILD)/bin/zukbench ]; then ./$(BUILD)/bin/zukbench; \
 	else echo "bench: no benchmarks are built (Google Benchmark missing, or bench/ is empty)"; fi
+
+# libFuzzer targets (clang), each run FUZZSECONDS over seeds from the game's data.
+fuzz: build
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZBUILD) -DZUK_FUZZ=ON -DBUILD_TESTING=OFF $(CMAKEFLAGS) >/dev/null
+	@cmake --build $(FUZZBUILD) -j $(JOBS) --target fuzzers
+	fuzz/run.sh $(FUZZBUILD)/bin $(BUILD)/bin $(FUZZSECONDS)
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD)

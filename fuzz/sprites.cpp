@@ -1,0 +1,25 @@
+// Sprite files (loadsprites), each sprite then drawn on the screen.
+#include "fuzzmachine.h"
+#include "resource/resource.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::startmachine();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const char* path = fuzz::inputfile(data, size, ".spr");
+    uint8_t pal[768];
+    spriteset set = {};
+    fuzz::guarded([&] {
+        loadsprites(pal, path, set);
+        for (int i = 1; i < spritesetsize; i++)
+            if (set[i]) putblock(10, 10, set[i], 1);
+    });
+    freesprites(set);
+    freeblock(set[200]); // freesprites leaves the last one, as the game always did
+    set[200] = nullptr;
+    return 0;
+}
