@@ -52,4 +52,4 @@ fuzz: build
 	fuzz/run.sh $(FUZZBUILD)/bin $(BUILD)/bin $(FUZZSECONDS)
 
 clean:
-	rm -rf $(BUILD) $(SANBUILD)
+	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD)
