@@ -8,7 +8,6 @@
 #include "text/font.h"
 
 #include <cstdio>
-#include <unordered_map>
 
 #include "gfx/gfx.h"
 #include "platform/machine.h"
@@ -19,16 +18,6 @@ int16_t textcolor = 0, textback = 0, textpaint = 0, textpenx = 0;
 namespace {
 
 constexpr uint32_t fontlimit = 65532;
-
-// The sizes of the fonts loadfont has handed out. A font file is trusted
-// only as far as it goes: a table or glyph position past the end of the
-// buffer reads as "no glyph" rather than reading outside it. Fonts made by
-// the caller (not through loadfont) are taken as they stand.
-std::unordered_map<const uint8_t*, uint32_t>& fontsizes()
-{
-    static std::unordered_map<const uint8_t*, uint32_t> sizes;
-    return sizes;
-}
 
 uint16_t word(const uint8_t* p)
 {
@@ -50,15 +39,12 @@ glyphview findglyph(int code, font f)
 {
     glyphview g;
     if (code < 0 || code > 127) return g;
-    uint32_t size = UINT32_MAX;
-    if (auto it = fontsizes().find(f); it != fontsizes().end()) {
-        // A font released with farfree leaves its entry behind: when the
-        // block at that address is no longer the font's, forget the entry.
-        if (farsize(f) == (it->second ? it->second : 1))
-            size = it->second;
-        else
-            fontsizes().erase(it);
-    }
+    // A font in far memory is trusted only as far as its block goes: a
+    // table or glyph position past the end reads as "no glyph" rather than
+    // reading outside it. Fonts the caller keeps elsewhere are taken as
+    // they stand.
+    uint32_t size = farsize(f);
+    if (size == 0) size = UINT32_MAX;
     if (size < 17) return g;
     uint32_t table = word(f + 15);
     uint32_t entry = table + 2u * static_cast<uint32_t>(code);
@@ -111,7 +97,6 @@ font loadfont(const char* name)
         buffer = static_cast<uint8_t*>(farmalloc(size ? size : 1));
         if (!buffer) outofmemory("Out of memory while allocating for a font!\n", size);
         if (size && std::fread(buffer, 1, size, file) != size) fatalgraphics("Read Failed.\n");
-        fontsizes()[buffer] = size;
     }
     std::fclose(file);
     return buffer;
