@@ -83,7 +83,6 @@ void putblock(int x, int y, block b, int mode)
         x = clipleft;
     }
     if (visible <= 0 || y > lastrow) return;
-    if (visible > w) visible = w;
 
     const uint8_t* pixels = b + 4;
     for (int row = y; row <= lastrow; row++, source += w) {
