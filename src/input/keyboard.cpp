@@ -17,10 +17,6 @@ int16_t keystate[keycount];
 namespace {
 
 constexpr int keyboardvector = 9;
-constexpr uint16_t keyheadword = 0x1A;
-constexpr uint16_t keytailword = 0x1C;
-constexpr uint16_t firstkeyslot = 0x1E;
-constexpr uint16_t lastkeyslot = 0x3C;
 
 interrupthandler oldkeyhandler = nullptr;
 uint16_t savedkeyhead;
@@ -48,11 +44,11 @@ void installkeyboard()
     installed = true;
     oldkeyhandler = getvect(keyboardvector);
     setvect(keyboardvector, keyhandler);
-    savedkeyhead = biosword(keyheadword) & 0xFF;
-    headkeyreal = (biosword(keytailword) & 0xFF) != savedkeyhead;
+    savedkeyhead = biosword(bioskeyhead) & 0xFF;
+    headkeyreal = (biosword(bioskeytail) & 0xFF) != savedkeyhead;
     fixedkeytail = static_cast<uint16_t>(savedkeyhead + 2);
-    if (fixedkeytail > lastkeyslot)
-        fixedkeytail = firstkeyslot;
+    if (fixedkeytail > bioskeylast)
+        fixedkeytail = bioskeyfirst;
 }
 
 void keyhandler()
@@ -66,12 +62,12 @@ void keyhandler()
         if (keyscan[i] + 0x80 == s)
             keystate[i] = 0;
     }
-    uint16_t tailbefore = biosword(keytailword) & 0xFF;
+    uint16_t tailbefore = biosword(bioskeytail) & 0xFF;
     if (oldkeyhandler)
         oldkeyhandler();
-    if (tailbefore == savedkeyhead && (biosword(keytailword) & 0xFF) != savedkeyhead)
+    if (tailbefore == savedkeyhead && (biosword(bioskeytail) & 0xFF) != savedkeyhead)
         headkeyreal = true;
-    setlowbyte(keytailword, fixedkeytail);
+    setlowbyte(bioskeytail, fixedkeytail);
 }
 
 void removekeyboard()
@@ -80,7 +76,7 @@ void removekeyboard()
         return;
     installed = false;
     setvect(keyboardvector, oldkeyhandler);
-    setlowbyte(keyheadword, savedkeyhead);
+    setlowbyte(bioskeyhead, savedkeyhead);
     if (!headkeyreal)
-        setlowbyte(keytailword, savedkeyhead);
+        setlowbyte(bioskeytail, savedkeyhead);
 }

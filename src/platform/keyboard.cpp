@@ -12,10 +12,7 @@ namespace {
 constexpr uint16_t shiftflags = 0x17;  // 0 right shift, 1 left shift, 2 ctrl, 3 alt,
                                        // 4 scroll, 5 num, 6 caps, 7 insert (toggles)
 constexpr uint16_t shiftflags2 = 0x18; // 0 left ctrl, 1 left alt, 4..6 lock keys held
-constexpr uint16_t keyhead = 0x1A;
-constexpr uint16_t keytail = 0x1C;
-constexpr uint16_t bufferstart = 0x1E;
-constexpr uint16_t bufferend = 0x3E; // one past the last slot
+constexpr uint16_t bufferend = bioskeylast + 2; // one past the last slot
 constexpr uint16_t keyflags3 = 0x96; // 1 last byte was E0, 2 right ctrl, 3 right alt
 
 interrupthandler vectors[256];
@@ -25,9 +22,9 @@ int pendingscan = -1; // the DOS read's second half of an extended key
 struct biosinit {
     biosinit()
     {
-        setbiosword(keyhead, bufferstart);
-        setbiosword(keytail, bufferstart);
-        setbiosword(0x80, bufferstart);
+        setbiosword(bioskeyhead, bioskeyfirst);
+        setbiosword(bioskeytail, bioskeyfirst);
+        setbiosword(0x80, bioskeyfirst);
         setbiosword(0x82, bufferend);
         vectors[9] = biosint9;
     }
@@ -37,7 +34,7 @@ struct biosinit {
 uint16_t nextslot(uint16_t offset)
 {
     offset = uint16_t(offset + 2);
-    return offset >= bufferend || offset < bufferstart ? bufferstart : offset;
+    return offset >= bufferend || offset < bioskeyfirst ? bioskeyfirst : offset;
 }
 
 // A pointer word can hold anything a program writes into it; read through
@@ -50,23 +47,23 @@ uint16_t slotword(uint16_t offset)
 
 void storekey(uint8_t character, uint8_t scan)
 {
-    uint16_t tail = biosword(keytail);
+    uint16_t tail = biosword(bioskeytail);
     uint16_t next = nextslot(tail);
-    if (next == biosword(keyhead)) return; // full: the PC would beep and drop the key
+    if (next == biosword(bioskeyhead)) return; // full: the PC would beep and drop the key
     if ((tail & 0xFF) != 0xFF) setbiosword(tail & 0xFF, uint16_t(character | scan << 8));
-    setbiosword(keytail, next);
+    setbiosword(bioskeytail, next);
 }
 
 bool bufferempty()
 {
-    return biosword(keyhead) == biosword(keytail);
+    return biosword(bioskeyhead) == biosword(bioskeytail);
 }
 
 uint16_t takekey()
 {
-    uint16_t head = biosword(keyhead);
+    uint16_t head = biosword(bioskeyhead);
     uint16_t word = slotword(head);
-    setbiosword(keyhead, nextslot(head));
+    setbiosword(bioskeyhead, nextslot(head));
     return word;
 }
 

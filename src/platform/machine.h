@@ -89,6 +89,10 @@ uint8_t inportb(uint16_t port);
 // The BIOS data area, segment 40h. The keyboard buffer's head and tail
 // words sit at 1Ah and 1Ch, its sixteen slots at 1Eh..3Dh.
 extern uint8_t biosdataarea[256];
+inline constexpr uint16_t bioskeyhead = 0x1A;   // word: offset of the next key to read
+inline constexpr uint16_t bioskeytail = 0x1C;   // word: offset where the next key goes
+inline constexpr uint16_t bioskeyfirst = 0x1E;  // the first of the sixteen slots
+inline constexpr uint16_t bioskeylast = 0x3C;   // the last slot
 uint16_t biosword(uint16_t offset);
 void setbiosword(uint16_t offset, uint16_t value);
 
