@@ -1,5 +1,7 @@
 # Thin wrapper around CMake: `make play`, `make test`, `make sanitize`, `make bench`.
 # Each installs what is missing first (scripts/install-deps), then builds.
+# `make play` installs and builds only what playing needs, quietly; the rest
+# installs the test packages too and builds everything.
 #   make play ARGS="--square"      options for the game
 #   make test ZUK_WERROR=ON        warnings as errors, as CI builds
 BUILD ?= build
@@ -16,24 +18,40 @@ TESTENV = SDL_VIDEODRIVER=$${SDL_VIDEODRIVER:-dummy} SDL_AUDIODRIVER=$${SDL_AUDI
 FUZZBUILD ?= build-fuzz
 FUZZSECONDS ?= 30
 
-.PHONY: all deps configure build play test sanitize bench fuzz clean
+# The play build filters the progress lines out of a pipe, and must still
+# fail when the build does.
+SHELL = /bin/bash
+
+.PHONY: all deps deps-play configure configure-play build build-play play test sanitize bench fuzz clean
 
 all: build
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps test
+
+deps-play:
+	@scripts/install-deps play
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DZUK_WERROR=$(ZUK_WERROR) $(CMAKEFLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -DZUK_WERROR=$(ZUK_WERROR) -DCMAKE_RULE_MESSAGES=ON $(CMAKEFLAGS) >/dev/null
+
+configure-play: deps-play
+	@cmake -S . -B $(BUILD) -DZUK_WERROR=$(ZUK_WERROR) -DCMAKE_RULE_MESSAGES=OFF $(CMAKEFLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-play: build
-	./$(BUILD)/bin/zuk $(ARGS)
+# Only the game, zuktool and the data; what the compiler says still shows.
+build-play: configure-play
+	@echo "Building zuk, zuktool and the game's data..."
+	@set -o pipefail; cmake --build $(BUILD) -j $(JOBS) --target zuk zuktool zukdata -- --no-print-directory 2>&1 \
+		| { grep -v '^\[ *[0-9]*%\] Built target' || true; }
+
+play: build-play
+	@./$(BUILD)/bin/zuk $(ARGS)
 
 test: build
-	$(TESTENV) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(TESTENV) ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 sanitize: deps
 	@cmake -S . -B $(SANBUILD) -DZUK_SANITIZE=ON -DZUK_WERROR=$(ZUK_WERROR) -DCMAKE_BUILD_TYPE=Debug $(CMAKEFLAGS) >/dev/null

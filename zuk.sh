@@ -1,0 +1,16 @@
+#!/bin/sh
+# The first command on a bare Debian 12, where not even make is there yet:
+# installs the packages the target needs (scripts/install-deps), then runs
+# it with make. `./zuk.sh play` builds and starts the game, `./zuk.sh test`
+# runs every test; other make targets and variables pass through, as in
+# `./zuk.sh play ARGS="--square"`.
+set -e
+cd "$(dirname "$0")"
+target=${1:-play}
+[ $# -gt 0 ] && shift
+case $target in
+play | package | install) set_name=play ;;
+*) set_name=test ;;
+esac
+scripts/install-deps "$set_name"
+exec make "$target" "$@"
