@@ -1,7 +1,5 @@
 // zuktool fli: FLI animations from indexed PNG frames, and their frames back
 // out, decoded by the player's own chunk decoders.
-#include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -119,30 +117,29 @@ int encode(const std::string& out, const std::vector<std::string>& pngs, int spe
 
 int runfli(int argc, char** argv)
 {
-    CLI::App app{"FLI animations (320x200, 256 colours)", "zuktool fli"};
-    app.require_subcommand(1);
+    tool::commandline app{"FLI animations (320x200, 256 colours)", "zuktool fli"};
+    app.requiresubcommand();
     std::string out, in, outdir;
     std::vector<std::string> pngs;
     int speed = 5;
     bool raw = false;
-    auto* enc = app.add_subcommand("encode", "an FLI from indexed 320x200 PNG frames, in order");
-    enc->add_option("OUT.fli", out, "animation to write")->required();
-    enc->add_option("FRAME.png", pngs,
-                    "frames; each PNG's palette, narrowed to 6 bits, is its frame's")
-        ->required();
-    enc->add_option("--speed", speed,
-                    "the header's speed: 1/70 s a frame to most players; the game's own "
-                    "player waits speed x 10 ms after every chunk")
-        ->check(CLI::Range(0, 65535))
-        ->capture_default_str();
-    auto* dec = app.add_subcommand("decode", "the frames of an FLI as frame_0001.png, ...");
-    dec->add_option("IN.fli", in, "animation")->required();
-    dec->add_option("OUTDIR", outdir, "directory for the frames (made if missing)")->required();
-    dec->add_flag(
+    auto& enc = app.subcommand("encode", "an FLI from indexed 320x200 PNG frames, in order");
+    enc.add("OUT.fli", out, "animation to write").required();
+    enc.add("FRAME.png", pngs, "frames; each PNG's palette, narrowed to 6 bits, is its frame's")
+        .required();
+    enc.add("--speed", speed,
+            "the header's speed: 1/70 s a frame to most players; the game's own "
+            "player waits speed x 10 ms after every chunk")
+        .range(0, 65535)
+        .showdefault();
+    auto& dec = app.subcommand("decode", "the frames of an FLI as frame_0001.png, ...");
+    dec.add("IN.fli", in, "animation").required();
+    dec.add("OUTDIR", outdir, "directory for the frames (made if missing)").required();
+    dec.flag(
         "--raw", raw,
         "frame_0001.idx (64,000 colour indexes) and frame_0001.pal (768 6-bit levels) instead");
-    if (int code = tool::parse(app, argc, argv); code >= 0) return code;
-    return enc->parsed() ? encode(out, pngs, speed) : decode(in, outdir, raw);
+    if (int code = app.parse(argc, argv); code >= 0) return code;
+    return enc.parsed() ? encode(out, pngs, speed) : decode(in, outdir, raw);
 }
 
 toolcommand fli("fli", "FLI animations: encode OUT.fli FRAME.png... | decode IN.fli OUTDIR [--raw]",

@@ -1,7 +1,5 @@
 // zuktool fnt: font files from a plain-text glyph source, and a picture of
 // a font's glyphs.
-#include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
@@ -235,23 +233,21 @@ int topng(const std::string& in, const std::string& out, int scale)
 
 int runfnt(int argc, char** argv)
 {
-    CLI::App app{"Font files (.fnt): write one from a glyph source, or draw its glyphs",
-                 "zuktool fnt"};
-    app.require_subcommand(1);
+    tool::commandline app{"Font files (.fnt): write one from a glyph source, or draw its glyphs",
+                          "zuktool fnt"};
+    app.requiresubcommand();
     std::string in, out;
-    auto* from = app.add_subcommand("from-text", "a font file from a plain-text glyph source");
-    from->footer(sourcehelp);
-    from->add_option("IN.txt", in, "glyph source")->required();
-    from->add_option("OUT.fnt", out, "font file to write")->required();
-    auto* to = app.add_subcommand("to-png", "a PNG sheet of codes 0..127, 16 a row");
-    to->add_option("IN.fnt", in, "font file")->required();
-    to->add_option("OUT.png", out, "picture to write")->required();
+    auto& from = app.subcommand("from-text", "a font file from a plain-text glyph source");
+    from.footer(sourcehelp);
+    from.add("IN.txt", in, "glyph source").required();
+    from.add("OUT.fnt", out, "font file to write").required();
+    auto& to = app.subcommand("to-png", "a PNG sheet of codes 0..127, 16 a row");
+    to.add("IN.fnt", in, "font file").required();
+    to.add("OUT.png", out, "picture to write").required();
     int scale = 1;
-    to->add_option("--scale", scale, "pixels a font pixel takes across and down")
-        ->check(CLI::Range(1, 8))
-        ->capture_default_str();
-    if (int code = tool::parse(app, argc, argv); code >= 0) return code;
-    return from->parsed() ? fromtext(in, out) : topng(in, out, scale);
+    to.add("--scale", scale, "pixels a font pixel takes across and down").range(1, 8).showdefault();
+    if (int code = app.parse(argc, argv); code >= 0) return code;
+    return from.parsed() ? fromtext(in, out) : topng(in, out, scale);
 }
 
 toolcommand fnt("fnt", "font files: from-text IN.txt OUT.fnt | to-png IN.fnt OUT.png", runfnt);

@@ -391,41 +391,39 @@ int runpicture(const char* kind, int argc, char** argv)
     std::string what = sprites  ? "sprite files (.spr)"
                        : packed ? "packed pictures (.pak, run-length coded)"
                                 : "block files (.blk)";
-    CLI::App app{"Converts " + what + " to and from 8-bit indexed PNG.",
-                 std::string("zuktool ") + kind};
-    app.require_subcommand(1);
+    tool::commandline app{"Converts " + what + " to and from 8-bit indexed PNG.",
+                          std::string("zuktool ") + kind};
+    app.requiresubcommand();
     std::vector<std::string> fromargs;
     std::string in, out, palettefile;
-    CLI::App* from;
-    CLI::App* to;
+    tool::commandline* from;
+    tool::commandline* to;
     if (sprites) {
-        from = app.add_subcommand(
+        from = &app.subcommand(
             "from-png", "IN.png... OUT: one PNG a sprite, numbered by the last run of digits\n"
                         "in its name (sprite_004.png is sprite 4; 1..200, each once). The\n"
                         "file's palette is the PNGs' (8-bit levels narrowed to 6 as v >> 2;\n"
                         "the PNGs must agree on it; entries they lack are 0).");
-        from->add_option("FILES", fromargs, "The PNGs, then the sprite file to write")
-            ->required()
-            ->expected(2, -1);
-        to = app.add_subcommand("to-png", "IN OUTDIR: sprite_NNN.png for every sprite present, "
-                                          "with the file's palette");
-        to->add_option("IN", in, "The sprite file")->required();
-        to->add_option("OUTDIR", out, "The directory to write into (made if missing)")->required();
+        from->add("FILES", fromargs, "The PNGs, then the sprite file to write")
+            .required()
+            .expected(2, -1);
+        to = &app.subcommand("to-png", "IN OUTDIR: sprite_NNN.png for every sprite present, "
+                                       "with the file's palette");
+        to->add("IN", in, "The sprite file").required();
+        to->add("OUTDIR", out, "The directory to write into (made if missing)").required();
     } else {
-        from = app.add_subcommand("from-png", "IN.png OUT: the PNG's pixels (its palette is not "
-                                              "kept: the format has none)");
-        from->add_option("FILES", fromargs, "The PNG, then the file to write")
-            ->required()
-            ->expected(2);
-        to = app.add_subcommand("to-png", "IN OUT: one PNG; OUT is a .png file, or a directory "
-                                          "that gets IN's name with .png");
-        to->add_option("IN", in, "The picture file")->required();
-        to->add_option("OUT", out, "A .png file or a directory")->required();
-        to->add_option("--palette", palettefile,
-                       "Take the colours from this sprite file (default: a grey ramp, "
-                       "index i at level i * 63 / 255)");
+        from = &app.subcommand("from-png", "IN.png OUT: the PNG's pixels (its palette is not "
+                                           "kept: the format has none)");
+        from->add("FILES", fromargs, "The PNG, then the file to write").required().expected(2);
+        to = &app.subcommand("to-png", "IN OUT: one PNG; OUT is a .png file, or a directory "
+                                       "that gets IN's name with .png");
+        to->add("IN", in, "The picture file").required();
+        to->add("OUT", out, "A .png file or a directory").required();
+        to->add("--palette", palettefile,
+                "Take the colours from this sprite file (default: a grey ramp, "
+                "index i at level i * 63 / 255)");
     }
-    if (int rc = tool::parse(app, argc, argv); rc >= 0) return rc;
+    if (int rc = app.parse(argc, argv); rc >= 0) return rc;
     if (from->parsed()) {
         if (sprites) return sprfrompng(fromargs);
         return picturefrompng(packed, fromargs[0], fromargs[1]);

@@ -129,20 +129,21 @@ uint32_t fnv1a(uint32_t h, const uint8_t* p, std::size_t n)
 
 int runpack(int argc, char** argv)
 {
-    CLI::App app{"Builds a resource library from files. Each file is stored under its base\n"
-                 "name in upper case (1 to 12 characters; a name may be used once). The\n"
-                 "seed of the name scrambling is derived from the contents unless --seed\n"
-                 "gives it, so the same files always give the same library.",
-                 "zuktool pack"};
+    tool::commandline app{
+        "Builds a resource library from files. Each file is stored under its base\n"
+        "name in upper case (1 to 12 characters; a name may be used once). The\n"
+        "seed of the name scrambling is derived from the contents unless --seed\n"
+        "gives it, so the same files always give the same library.",
+        "zuktool pack"};
     std::string out;
     std::vector<std::string> files;
     std::string password = ZUK_LIBRARY_PASSWORD;
     int32_t seed = 0;
-    app.add_option("OUT", out, "The library to write (e.g. star.zuk)")->required();
-    app.add_option("FILE", files, "Files to store, in this order");
-    app.add_option("--password,-p", password, passwordhelp);
-    auto* seedopt = app.add_option("--seed", seed, "Seed of the scrambling (signed 32-bit)");
-    if (int rc = tool::parse(app, argc, argv); rc >= 0) return rc;
+    app.add("OUT", out, "The library to write (e.g. star.zuk)").required();
+    app.add("FILE", files, "Files to store, in this order");
+    app.add("--password,-p", password, passwordhelp);
+    auto& seedopt = app.add("--seed", seed, "Seed of the scrambling (signed 32-bit)");
+    if (int rc = app.parse(argc, argv); rc >= 0) return rc;
     if (!validpassword("pack", password)) return tool::failed;
 
     std::vector<std::string> names;
@@ -171,7 +172,7 @@ int runpack(int argc, char** argv)
         contents.push_back(std::move(data));
     }
 
-    if (!seedopt->count()) {
+    if (!seedopt.count()) {
         uint32_t h = 2166136261u;
         for (std::size_t i = 0; i < names.size(); i++) {
             h = fnv1a(h, reinterpret_cast<const uint8_t*>(names[i].data()), names[i].size() + 1);
@@ -209,13 +210,13 @@ int runpack(int argc, char** argv)
 
 int runlist(int argc, char** argv)
 {
-    CLI::App app{"Lists the files of a resource library, one line each: NAME SIZE.",
-                 "zuktool list"};
+    tool::commandline app{"Lists the files of a resource library, one line each: NAME SIZE.",
+                          "zuktool list"};
     std::string path;
     std::string password = ZUK_LIBRARY_PASSWORD;
-    app.add_option("LIB", path, "The library")->required();
-    app.add_option("--password,-p", password, passwordhelp);
-    if (int rc = tool::parse(app, argc, argv); rc >= 0) return rc;
+    app.add("LIB", path, "The library").required();
+    app.add("--password,-p", password, passwordhelp);
+    if (int rc = app.parse(argc, argv); rc >= 0) return rc;
     library lib;
     std::vector<uint8_t> data;
     if (!openwithpassword("list", path, password, lib, data)) return tool::failed;
@@ -242,16 +243,17 @@ int runlist(int argc, char** argv)
 
 int runextract(int argc, char** argv)
 {
-    CLI::App app{"Copies one file out of a resource library. The name is found in any case,\n"
-                 "as the game finds it.",
-                 "zuktool extract"};
+    tool::commandline app{
+        "Copies one file out of a resource library. The name is found in any case,\n"
+        "as the game finds it.",
+        "zuktool extract"};
     std::string path, name, out;
     std::string password = ZUK_LIBRARY_PASSWORD;
-    app.add_option("LIB", path, "The library")->required();
-    app.add_option("NAME", name, "The stored file's name")->required();
-    app.add_option("-o,--output", out, "Where to write it (default: NAME in lower case)");
-    app.add_option("--password,-p", password, passwordhelp);
-    if (int rc = tool::parse(app, argc, argv); rc >= 0) return rc;
+    app.add("LIB", path, "The library").required();
+    app.add("NAME", name, "The stored file's name").required();
+    app.add("-o,--output", out, "Where to write it (default: NAME in lower case)");
+    app.add("--password,-p", password, passwordhelp);
+    if (int rc = app.parse(argc, argv); rc >= 0) return rc;
     library lib;
     std::vector<uint8_t> data;
     if (!openwithpassword("extract", path, password, lib, data)) return tool::failed;
@@ -278,14 +280,15 @@ int runextract(int argc, char** argv)
 
 int runcheck(int argc, char** argv)
 {
-    CLI::App app{"Tests whether a password opens a resource library: exit code 0 when it does,\n"
-                 "1 when it does not (or the file is no library).",
-                 "zuktool check"};
+    tool::commandline app{
+        "Tests whether a password opens a resource library: exit code 0 when it does,\n"
+        "1 when it does not (or the file is no library).",
+        "zuktool check"};
     std::string path;
     std::string password = ZUK_LIBRARY_PASSWORD;
-    app.add_option("LIB", path, "The library")->required();
-    app.add_option("--password,-p", password, passwordhelp);
-    if (int rc = tool::parse(app, argc, argv); rc >= 0) return rc;
+    app.add("LIB", path, "The library").required();
+    app.add("--password,-p", password, passwordhelp);
+    if (int rc = app.parse(argc, argv); rc >= 0) return rc;
     library lib;
     std::vector<uint8_t> data;
     if (!openwithpassword("check", path, password, lib, data)) return tool::failed;

@@ -95,21 +95,21 @@ int totext(const std::string& in, const std::string& out)
 
 int runmap(int argc, char** argv)
 {
-    CLI::App app{
+    tool::commandline app{
         std::string("Converts world maps (.map: a width byte, a height byte, then one tile\n"
                     "byte a cell, row by row) to and from text.\n\n") +
             textformat,
         "zuktool map"};
-    app.require_subcommand(1);
+    app.requiresubcommand();
     std::string fin, fout, tin, tout;
-    auto* from = app.add_subcommand("from-text", "IN.txt OUT.map: a map from map text");
-    from->add_option("IN", fin, "The map text")->required();
-    from->add_option("OUT", fout, "The map file to write")->required();
-    auto* to = app.add_subcommand("to-text", "IN.map OUT.txt: map text from a map");
-    to->add_option("IN", tin, "The map file")->required();
-    to->add_option("OUT", tout, "The text file to write")->required();
-    if (int rc = tool::parse(app, argc, argv); rc >= 0) return rc;
-    if (from->parsed()) return fromtext(fin, fout);
+    auto& from = app.subcommand("from-text", "IN.txt OUT.map: a map from map text");
+    from.add("IN", fin, "The map text").required();
+    from.add("OUT", fout, "The map file to write").required();
+    auto& to = app.subcommand("to-text", "IN.map OUT.txt: map text from a map");
+    to.add("IN", tin, "The map file").required();
+    to.add("OUT", tout, "The text file to write").required();
+    if (int rc = app.parse(argc, argv); rc >= 0) return rc;
+    if (from.parsed()) return fromtext(fin, fout);
     return totext(tin, tout);
 }
 

@@ -95,19 +95,4 @@ std::string basename(const std::string& path)
     return std::filesystem::path(path).filename().string();
 }
 
-int parse(CLI::App& app, int argc, char** argv)
-{
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e) == 0 ? ok : usage;
-    } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e) == 0 ? ok : usage;
-    } catch (const CLI::ParseError& e) {
-        app.exit(e);
-        return usage;
-    }
-    return -1;
-}
-
 } // namespace tool

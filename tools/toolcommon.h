@@ -1,11 +1,9 @@
 // Helpers shared by zuktool's commands: whole-file reading, atomic output,
-// messages and exit codes, and running a CLI11 command line.
+// messages and exit codes.
 //
 // Exit codes of every command: 0 done, 1 bad input or a failed write
 // (nothing half-written is left behind), 2 a bad command line.
 #pragma once
-
-#include <CLI/CLI.hpp>
 
 #include <cstdint>
 #include <string>
@@ -39,10 +37,6 @@ void warn(const std::string& command, const std::string& message);
 
 // The file name without its directory.
 std::string basename(const std::string& path);
-
-// Parses the command line with CLI11. Returns -1 when the command should
-// run, or the exit code to return now (0 after --help, 2 after an error).
-int parse(CLI::App& app, int argc, char** argv);
 
 // Little-endian helpers for building and reading files.
 inline void put16(std::vector<uint8_t>& out, unsigned v)

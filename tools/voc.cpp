@@ -195,22 +195,23 @@ int towav(const std::string& in, const std::string& out)
 
 int runvoc(int argc, char** argv)
 {
-    CLI::App app{"Converts Creative Voice Files (.voc) to and from WAV.\n"
-                 "from-wav writes the standard 26-byte header and 8-bit unsigned mono PCM in\n"
-                 "type-1 blocks, at the rate of the nearest time constant (resampled to it),\n"
-                 "then a terminator. to-wav reads every block type (see docs/formats.md) and\n"
-                 "writes 16-bit PCM at the file's highest rate and channel count.",
-                 "zuktool voc"};
-    app.require_subcommand(1);
+    tool::commandline app{
+        "Converts Creative Voice Files (.voc) to and from WAV.\n"
+        "from-wav writes the standard 26-byte header and 8-bit unsigned mono PCM in\n"
+        "type-1 blocks, at the rate of the nearest time constant (resampled to it),\n"
+        "then a terminator. to-wav reads every block type (see docs/formats.md) and\n"
+        "writes 16-bit PCM at the file's highest rate and channel count.",
+        "zuktool voc"};
+    app.requiresubcommand();
     std::string fin, fout, tin, tout;
-    auto* from = app.add_subcommand("from-wav", "IN.wav OUT.voc: a voice file from a WAV file");
-    from->add_option("IN", fin, "The WAV file")->required();
-    from->add_option("OUT", fout, "The voice file to write")->required();
-    auto* to = app.add_subcommand("to-wav", "IN.voc OUT.wav: a WAV file from a voice file");
-    to->add_option("IN", tin, "The voice file")->required();
-    to->add_option("OUT", tout, "The WAV file to write")->required();
-    if (int rc = tool::parse(app, argc, argv); rc >= 0) return rc;
-    if (from->parsed()) return fromwav(fin, fout);
+    auto& from = app.subcommand("from-wav", "IN.wav OUT.voc: a voice file from a WAV file");
+    from.add("IN", fin, "The WAV file").required();
+    from.add("OUT", fout, "The voice file to write").required();
+    auto& to = app.subcommand("to-wav", "IN.voc OUT.wav: a WAV file from a voice file");
+    to.add("IN", tin, "The voice file").required();
+    to.add("OUT", tout, "The WAV file to write").required();
+    if (int rc = app.parse(argc, argv); rc >= 0) return rc;
+    if (from.parsed()) return fromwav(fin, fout);
     return towav(tin, tout);
 }
 
