@@ -16,6 +16,7 @@ bool tracefailed = false;
 bool exitregistered = false;
 bool pathset = false;
 std::string tracepathoverride;
+std::string optionpath; // --trace
 
 void closetrace()
 {
@@ -34,7 +35,7 @@ void endtrace()
 const char* currentpath()
 {
     if (pathset) return tracepathoverride.empty() ? nullptr : tracepathoverride.c_str();
-    return machineconfig().tracepath;
+    return optionpath.empty() ? nullptr : optionpath.c_str();
 }
 
 // The file, opened at the first write; nullptr when no trace is asked for.
@@ -95,4 +96,9 @@ void settracepath(const char* path)
     pathset = true;
     tracepathoverride = path != nullptr ? path : "";
     if (path == nullptr) pathset = false;
+}
+
+void settraceoption(const std::string& path)
+{
+    optionpath = path;
 }

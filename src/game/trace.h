@@ -2,6 +2,8 @@
 // frame of a play and one for every sound effect.
 #pragma once
 
+#include <string>
+
 // {"frame":N,"tick":T,"viewx":..,"viewy":..,"shipx":..,"shipy":..,
 //  "energy":..,"bomb":..,"shots":..,"enemyshots":..,"enemies":..}
 void traceframe();
@@ -9,6 +11,8 @@ void traceframe();
 void tracesound(int code);
 // Writes what is buffered to the file.
 void traceflush();
+// The --trace option: the file of every play's trace (resolved already).
+void settraceoption(const std::string& path);
 // Sends the trace to `path` from now on (nullptr: the --trace option's file);
 // the file is opened, empty, at the next write. For tests.
 void settracepath(const char* path);

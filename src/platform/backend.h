@@ -3,8 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "platform/machine.h"
+#include "platform/options.h"
 
 // One backend (headless, SDL, or the bare one used when machinestart() was
 // never called). Every entry must be set.
@@ -29,6 +34,7 @@ struct machinebackend {
 machinebackend& currentbackend();
 void usebackend(const machinebackend& backend);
 
+extern const machinebackend barebackend;
 extern const machinebackend headlessbackend;
 extern const machinebackend sdlbackend;
 // Brings the SDL video up; false (with the reason) when no display answers.
@@ -39,24 +45,35 @@ struct machinesettings {
     std::vector<std::pair<uint32_t, std::string>> shots; // --shot TICK:FILE
     std::string inputpath;                               // --input
     std::string recordpath;                              // --record (SDL)
+    std::string wavpath;                                 // --wav
+    std::string datadir;                                 // --data
+    std::optional<unsigned> seed;                        // --seed
+    std::optional<uint32_t> memory;                      // --memory
     uint32_t maxticks = 70u * 3600u;                     // --max-ticks
     bool square = false;                                 // --square
     bool integer = false;                                // --integer
     bool fullscreen = false;                             // --fullscreen
     std::string program = "zuk";
-    std::string startdir; // the working directory at start-up
+    std::string title = "zuk"; // the window's
+    std::string startdir;      // the working directory at start-up
 };
 machinesettings& settings();
+// machineconfig() for the machine itself (a window that cannot open makes
+// the run headless).
+machineoptions& editoptions();
 
-// Resolves a path given on the command line against the start-up directory
-// (the program may have changed into its data directory since).
-std::string startpath(const std::string& path);
+// Applies the command line through the machine's option rows and `rows`
+// (the program's); a bad option ends the program (exit code 2).
+void parseoptions(int argc, char** argv, std::span<const programoption> rows);
 
 // Delivers one scan-code byte: port 60h holds it while the vector-9
 // handler runs.
 void keyboardbyte(uint8_t byte);
 // A key press or release as set-1 bytes (E0 prefix for the grey keys).
 void keyboardkey(uint8_t make, bool extended, bool down);
+// Stores a key at the tail of the BIOS buffer as INT 9 does (the character
+// in the low byte, the scan code in the high); a full buffer drops it.
+void storekey(uint8_t character, uint8_t scan);
 // True when the BIOS buffer (or the DOS layer's pending scan code) holds a key.
 bool keywaiting();
 

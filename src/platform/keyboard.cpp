@@ -9,11 +9,11 @@ uint8_t biosdataarea[256];
 namespace {
 
 // Offsets in the BIOS data area.
-constexpr uint16_t shiftflags = 0x17;  // 0 right shift, 1 left shift, 2 ctrl, 3 alt,
-                                       // 4 scroll, 5 num, 6 caps, 7 insert (toggles)
-constexpr uint16_t shiftflags2 = 0x18; // 0 left ctrl, 1 left alt, 4..6 lock keys held
+constexpr uint16_t shiftflags = 0x17;           // 0 right shift, 1 left shift, 2 ctrl, 3 alt,
+                                                // 4 scroll, 5 num, 6 caps, 7 insert (toggles)
+constexpr uint16_t shiftflags2 = 0x18;          // 0 left ctrl, 1 left alt, 4..6 lock keys held
 constexpr uint16_t bufferend = bioskeylast + 2; // one past the last slot
-constexpr uint16_t keyflags3 = 0x96; // 1 last byte was E0, 2 right ctrl, 3 right alt
+constexpr uint16_t keyflags3 = 0x96;            // 1 last byte was E0, 2 right ctrl, 3 right alt
 
 interrupthandler vectors[256];
 uint8_t port60;
@@ -45,6 +45,8 @@ uint16_t slotword(uint16_t offset)
     return offset == 0xFF ? biosdataarea[0xFF] : biosword(offset);
 }
 
+} // namespace
+
 void storekey(uint8_t character, uint8_t scan)
 {
     uint16_t tail = biosword(bioskeytail);
@@ -53,6 +55,8 @@ void storekey(uint8_t character, uint8_t scan)
     if ((tail & 0xFF) != 0xFF) setbiosword(tail & 0xFF, uint16_t(character | scan << 8));
     setbiosword(bioskeytail, next);
 }
+
+namespace {
 
 bool bufferempty()
 {

@@ -1,13 +1,12 @@
-// The machine's start-up and its run-time services: options, the backend
-// in use, the display clock's calls, exit routines and the fatal ends, the
-// far heap and the pseudo-random generator.
+// The machine's start-up and its run-time services: the backend in use,
+// the display clock's calls, exit routines and the fatal ends, the far heap
+// and the pseudo-random generator.
 #include "platform/machine.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -16,7 +15,6 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -25,122 +23,6 @@
 #include "platform/script.h"
 
 namespace {
-
-machineoptions options = {false, false, false, nullptr, nullptr, 70};
-std::string tracepath, wavpath;
-
-// ------------------------------------------------------------ the bare machine
-// What a program gets without machinestart(): a real-time clock, no
-// display and the terminal as its keyboard.
-
-using steady = std::chrono::steady_clock;
-
-uint64_t baremicros()
-{
-    static const steady::time_point start = steady::now();
-    return uint64_t(
-        std::chrono::duration_cast<std::chrono::microseconds>(steady::now() - start).count());
-}
-
-uint64_t barerate()
-{
-    return options.fps > 0 ? uint64_t(options.fps) : 70;
-}
-uint32_t baretick()
-{
-    return uint32_t(baremicros() * barerate() / 1000000);
-}
-void baremode(int) {}
-
-void barewaitretrace()
-{
-    deliverdue(baretick());
-    uint64_t next = (uint64_t(baretick()) + 1) * 1000000 / barerate() + 1;
-    uint64_t nowus = baremicros();
-    if (options.fps > 0 && next > nowus)
-        std::this_thread::sleep_for(std::chrono::microseconds(next - nowus));
-}
-
-void barepoll()
-{
-    deliverdue(baretick()); // machineinput() works here too
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
-}
-
-void barewaitkey()
-{
-    deliverdue(baretick());
-    if (keywaiting()) return;
-    int c = std::getchar();
-    if (c == EOF) {
-        std::fprintf(stderr, "%s: waiting for a key at the end of the input\n",
-                     settings().program.c_str());
-        pcexit(3);
-    }
-    // A byte from the terminal as the BIOS would store it: Enter as 13.
-    uint16_t tail = biosword(0x1C);
-    uint16_t next = uint16_t(tail + 2 >= 0x3E ? 0x1E : tail + 2);
-    if (next != biosword(0x1A)) {
-        setbiosword(tail, uint16_t(c == '\n' ? 13 : (c & 0xFF)));
-        setbiosword(0x1C, next);
-    }
-}
-
-void baredelay(unsigned ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-void bareclose() {}
-
-const machinebackend barebackend = {baremode,  barewaitretrace, barepoll, barewaitkey,
-                                    baredelay, baremicros,      baretick, bareclose};
-
-machinebackend backend = barebackend;
-
-// ------------------------------------------------------------ options
-
-[[noreturn]] void badoption(const std::string& message)
-{
-    std::fprintf(stderr, "%s: %s\n", settings().program.c_str(), message.c_str());
-    std::fprintf(stderr, "Try '%s --help'.\n", settings().program.c_str());
-    std::fflush(stderr);
-    std::exit(2);
-}
-
-void usage(const char* program)
-{
-    std::printf(
-        "Usage: %s [OPTIONS]\n"
-        "  --headless            no window: virtual time, for tests and benchmarks\n"
-        "  --input SCRIPT        scripted keyboard and mouse input (headless)\n"
-        "  --shot TICK:FILE.png  screenshot at a tick (headless; any number)\n"
-        "  --max-ticks N         stop (exit code 3) after N ticks (default 252000, an hour)\n"
-        "  --seed N              seed of the random numbers (default: the time of day)\n"
-        "  --memory BYTES        far memory budget\n"
-        "  --data DIR            the data directory\n"
-        "  --fps N               display ticks a second (default 70; 0: no pacing)\n"
-        "  --no-mouse            run as if no mouse were there\n"
-        "  --no-audio            run as if no sound card were there\n"
-        "  --trace FILE          write a JSON line for every play frame and sound\n"
-        "  --wav FILE            keep the audio output (headless)\n"
-        "  --record FILE         write the session as an input script (window)\n"
-        "  --square              square pixels instead of 4:3 (window)\n"
-        "  --integer             integer scaling only (window)\n"
-        "  --fullscreen          start in fullscreen; F11 toggles (window)\n"
-        "Keys in the window: F11 fullscreen, F12 screenshot.\n",
-        program);
-}
-
-bool tonumber(const std::string& s, unsigned long long max, unsigned long long& value)
-{
-    if (s.empty() || s[0] < '0' || s[0] > '9') return false;
-    errno = 0;
-    char* end = nullptr;
-    unsigned long long v = std::strtoull(s.c_str(), &end, 10);
-    if (errno || *end || v > max) return false;
-    value = v;
-    return true;
-}
 
 std::string executabledir()
 {
@@ -170,127 +52,32 @@ std::vector<void (*)()> exitroutines;
 
 } // namespace
 
-// ------------------------------------------------------------ backends and settings
+// ------------------------------------------------------------ backends and start-up
 
 machinebackend& currentbackend()
 {
+    static machinebackend backend = barebackend;
     return backend;
 }
 void usebackend(const machinebackend& b)
 {
-    backend = b;
-}
-
-machinesettings& settings()
-{
-    static machinesettings s;
-    return s;
-}
-
-const machineoptions& machineconfig()
-{
-    return options;
-}
-
-std::string startpath(const std::string& path)
-{
-    if (path.empty() || path[0] == '/' || settings().startdir.empty()) return path;
-    return settings().startdir + "/" + path;
+    currentbackend() = b;
 }
 
 void machinestart(int argc, char** argv, const char* program)
 {
+    const char* name = program ? program : "zuk";
+    machinestart(argc, argv, programinfo{name, name});
+}
+
+void machinestart(int argc, char** argv, const programinfo& program)
+{
     machinesettings& s = settings();
-    s.program = program ? program : "zuk";
+    s.program = program.name;
+    s.title = program.title ? program.title : program.name;
     char cwd[PATH_MAX];
     if (getcwd(cwd, sizeof cwd)) s.startdir = cwd;
-
-    bool seeded = false;
-    unsigned seed = 0;
-    std::string datadir;
-    bool havememory = false;
-    uint32_t memory = 0;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        std::string value;
-        bool inlinevalue = false;
-        size_t eq = arg.find('=');
-        if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-            inlinevalue = true;
-        }
-        auto takevalue = [&]() -> std::string {
-            if (inlinevalue) return value;
-            if (i + 1 >= argc) badoption("option '" + arg + "' needs a value");
-            return argv[++i];
-        };
-        auto takenumber = [&](unsigned long long max) -> unsigned long long {
-            std::string v = takevalue();
-            unsigned long long n = 0;
-            if (!tonumber(v, max, n))
-                badoption("option '" + arg + "': '" + v + "' is not a number in 0.." +
-                          std::to_string(max));
-            return n;
-        };
-        auto noflagvalue = [&]() {
-            if (inlinevalue) badoption("option '" + arg + "' takes no value");
-        };
-        if (arg == "--help" || arg == "-h") {
-            usage(s.program.c_str());
-            std::exit(0);
-        } else if (arg == "--headless") {
-            noflagvalue();
-            options.headless = true;
-        } else if (arg == "--no-mouse") {
-            noflagvalue();
-            options.nomouse = true;
-        } else if (arg == "--no-audio") {
-            noflagvalue();
-            options.noaudio = true;
-        } else if (arg == "--square") {
-            noflagvalue();
-            s.square = true;
-        } else if (arg == "--integer") {
-            noflagvalue();
-            s.integer = true;
-        } else if (arg == "--fullscreen") {
-            noflagvalue();
-            s.fullscreen = true;
-        } else if (arg == "--input") {
-            s.inputpath = takevalue();
-        } else if (arg == "--record") {
-            s.recordpath = startpath(takevalue());
-        } else if (arg == "--trace") {
-            tracepath = startpath(takevalue());
-        } else if (arg == "--wav") {
-            wavpath = startpath(takevalue());
-        } else if (arg == "--data") {
-            datadir = takevalue();
-        } else if (arg == "--shot") {
-            std::string v = takevalue();
-            size_t colon = v.find(':');
-            unsigned long long tick = 0;
-            if (colon == std::string::npos || colon + 1 == v.size() ||
-                !tonumber(v.substr(0, colon), UINT32_MAX - 1024, tick))
-                badoption("option '--shot': '" + v + "' is not TICK:FILE.png");
-            s.shots.emplace_back(uint32_t(tick), v.substr(colon + 1));
-        } else if (arg == "--max-ticks") {
-            s.maxticks = uint32_t(takenumber(UINT32_MAX));
-        } else if (arg == "--seed") {
-            seed = unsigned(takenumber(UINT32_MAX));
-            seeded = true;
-        } else if (arg == "--memory") {
-            memory = uint32_t(takenumber(UINT32_MAX));
-            havememory = true;
-        } else if (arg == "--fps") {
-            options.fps = int(takenumber(100000));
-        } else {
-            badoption("unknown option '" + std::string(argv[i]) + "'");
-        }
-    }
-    if (!tracepath.empty()) options.tracepath = tracepath.c_str();
-    if (!wavpath.empty()) options.wavpath = wavpath.c_str();
+    parseoptions(argc, argv, program.options);
 
     // The script is read and checked before anything starts.
     std::vector<scriptevent> events;
@@ -327,18 +114,20 @@ void machinestart(int argc, char** argv, const char* program)
     }
     queueevents(events);
 
-    if (havememory) setfarbudget(memory);
-    pcsrand(seeded ? seed : unsigned(std::time(nullptr)));
+    if (s.memory) setfarbudget(*s.memory);
+    pcsrand(s.seed ? *s.seed : unsigned(std::time(nullptr)));
 
-    // The game runs in its data directory; other programs stay where they
-    // were started unless told.
-    if (datadir.empty() && s.program == "zuk") datadir = executabledir();
+    // A program that keeps its data beside itself runs there; others stay
+    // where they were started unless told.
+    std::string datadir = s.datadir;
+    if (datadir.empty() && program.datanexttoexecutable) datadir = executabledir();
     if (!datadir.empty() && chdir(datadir.c_str()) != 0) {
         std::fprintf(stderr, "%s: cannot enter the data directory %s: %s\n", s.program.c_str(),
                      datadir.c_str(), std::strerror(errno));
         std::exit(2);
     }
 
+    machineoptions& options = editoptions();
     if (!options.headless) {
         std::string error;
         if (sdlstart(error)) {
@@ -371,19 +160,19 @@ void machineinput(const char* script)
 
 void waitretrace()
 {
-    backend.waitretrace();
+    currentbackend().waitretrace();
 }
 uint32_t displaytick()
 {
-    return backend.tick();
+    return currentbackend().tick();
 }
 uint64_t machinemicros()
 {
-    return backend.micros();
+    return currentbackend().micros();
 }
 void delay(unsigned ms)
 {
-    backend.delay(ms);
+    currentbackend().delay(ms);
 }
 
 // ------------------------------------------------------------ far heap
@@ -461,7 +250,7 @@ void pcexit(int code)
     if (!closing) {
         closing = true;
         audiostop();
-        backend.close();
+        currentbackend().close();
     }
     std::fflush(stdout);
     std::fflush(stderr);

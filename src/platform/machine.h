@@ -12,11 +12,13 @@
 // ---------------------------------------------------------------- start-up
 
 // Parses the machine's own options (--headless, --input, --shot, --seed,
-// --trace, --wav, --max-ticks, --no-mouse, --no-audio, --memory, --data,
-// --fps, --record, ...) and brings the chosen backend up. Bad options or an
+// --wav, --max-ticks, --no-mouse, --no-audio, --memory, --data, --fps,
+// --record, ...) and brings the chosen backend up. Bad options or an
 // unreadable input script end the process with a message and exit code 2.
-// `program` names the program in messages. Tests call it with
-// {"test", "--headless", ...} to get an in-process machine.
+// `program` names the program in messages and the window. Tests call it
+// with {"test", "--headless", ...} to get an in-process machine. A program
+// with options of its own, or one that runs in its own folder, describes
+// itself with a programinfo instead (platform/options.h).
 void machinestart(int argc, char** argv, const char* program);
 
 // Options that other parts of the program read (all empty / zero when unset).
@@ -24,9 +26,8 @@ struct machineoptions {
     bool headless;
     bool nomouse;
     bool noaudio;
-    const char* tracepath;  // --trace FILE, or nullptr
-    const char* wavpath;    // --wav FILE, or nullptr
-    int fps;                // display ticks a second; 0: no pacing
+    const char* wavpath; // --wav FILE, or nullptr
+    int fps;             // display ticks a second; 0: no pacing
 };
 const machineoptions& machineconfig();
 
@@ -89,10 +90,10 @@ uint8_t inportb(uint16_t port);
 // The BIOS data area, segment 40h. The keyboard buffer's head and tail
 // words sit at 1Ah and 1Ch, its sixteen slots at 1Eh..3Dh.
 extern uint8_t biosdataarea[256];
-inline constexpr uint16_t bioskeyhead = 0x1A;   // word: offset of the next key to read
-inline constexpr uint16_t bioskeytail = 0x1C;   // word: offset where the next key goes
-inline constexpr uint16_t bioskeyfirst = 0x1E;  // the first of the sixteen slots
-inline constexpr uint16_t bioskeylast = 0x3C;   // the last slot
+inline constexpr uint16_t bioskeyhead = 0x1A;  // word: offset of the next key to read
+inline constexpr uint16_t bioskeytail = 0x1C;  // word: offset where the next key goes
+inline constexpr uint16_t bioskeyfirst = 0x1E; // the first of the sixteen slots
+inline constexpr uint16_t bioskeylast = 0x3C;  // the last slot
 uint16_t biosword(uint16_t offset);
 void setbiosword(uint16_t offset, uint16_t value);
 

@@ -452,7 +452,6 @@ void smodechanged(int mode)
 void openwindow()
 {
     const machinesettings& s = settings();
-    std::string title = s.program == "zuk" ? "ZUK" : s.program;
     uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (s.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     // The largest whole multiple of the picture that leaves a fifth of the
@@ -462,7 +461,7 @@ void openwindow()
     SDL_DisplayMode desktop;
     if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0)
         scale = std::max(1, std::min(desktop.w * 4 / 5 / 320, desktop.h * 4 / 5 / tall));
-    window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               320 * scale, tall * scale, flags);
     if (!window) return;
     SDL_SetWindowMinimumSize(window, 320, 200);

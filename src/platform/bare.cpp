@@ -1,0 +1,71 @@
+// The bare machine: what a program gets without machinestart(), and what
+// a program that never opens a display runs on. A real-time clock, no
+// picture, and the terminal as its keyboard.
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "platform/backend.h"
+#include "platform/machine.h"
+
+namespace {
+
+using steady = std::chrono::steady_clock;
+
+uint64_t baremicros()
+{
+    static const steady::time_point start = steady::now();
+    return uint64_t(
+        std::chrono::duration_cast<std::chrono::microseconds>(steady::now() - start).count());
+}
+
+uint64_t barerate()
+{
+    int fps = machineconfig().fps;
+    return fps > 0 ? uint64_t(fps) : 70;
+}
+uint32_t baretick()
+{
+    return uint32_t(baremicros() * barerate() / 1000000);
+}
+void baremode(int) {}
+
+void barewaitretrace()
+{
+    deliverdue(baretick());
+    uint64_t next = (uint64_t(baretick()) + 1) * 1000000 / barerate() + 1;
+    uint64_t nowus = baremicros();
+    if (machineconfig().fps > 0 && next > nowus)
+        std::this_thread::sleep_for(std::chrono::microseconds(next - nowus));
+}
+
+void barepoll()
+{
+    deliverdue(baretick()); // machineinput() works here too
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+}
+
+void barewaitkey()
+{
+    deliverdue(baretick());
+    if (keywaiting()) return;
+    int c = std::getchar();
+    if (c == EOF) {
+        std::fprintf(stderr, "%s: waiting for a key at the end of the input\n",
+                     settings().program.c_str());
+        pcexit(3);
+    }
+    // A byte from the terminal as the BIOS would store it: Enter as 13.
+    storekey(uint8_t(c == '\n' ? 13 : (c & 0xFF)), 0);
+}
+
+void baredelay(unsigned ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+void bareclose() {}
+
+} // namespace
+
+const machinebackend barebackend = {baremode,  barewaitretrace, barepoll, barewaitkey,
+                                    baredelay, baremicros,      baretick, bareclose};

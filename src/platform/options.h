@@ -1,0 +1,53 @@
+// A program's command line: one table of options, each row naming the
+// option, its argument and its line of help, and saying where its value
+// goes. The machine has its own rows (--headless, --input, --seed, ...);
+// a program hands its own to machinestart() and they are parsed, listed by
+// --help and written into the manual the same way.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <span>
+#include <string>
+
+// One option. A row whose `argument` is nullptr is a flag: it takes no
+// value and `apply` gets "". A row whose `help` is nullptr works but is not
+// listed (aliases such as -h).
+struct programoption {
+    const char* name;     // "--seed"
+    const char* argument; // "N", "FILE", ...; nullptr for a flag
+    const char* help;     // one line for --help and the manual
+    void (*apply)(const std::string& value);
+};
+
+// What a program tells the machine about itself.
+struct programinfo {
+    const char* name;  // in messages: "zuk: cannot ..."
+    const char* title; // the window's title
+    // True: the program runs in its executable's folder (where its data
+    // is) unless --data names another; false: it stays where it started.
+    bool datanexttoexecutable = false;
+    std::span<const programoption> options = {};
+};
+
+// Parses the machine's options and the program's, and brings the chosen
+// backend up (see machine.h for the one-argument form).
+void machinestart(int argc, char** argv, const programinfo& program);
+
+// The machine's own rows, in the order --help lists them.
+std::span<const programoption> machineoptiontable();
+
+// For the `apply` of a row. The value as a number in 0..max; anything else
+// ends the program with "option '--NAME': 'VALUE' is not a number in
+// 0..MAX" and exit code 2.
+unsigned long long optionnumber(const std::string& value, unsigned long long max);
+// Ends the program as a bad option does: "NAME: message", the hint to try
+// --help, exit code 2.
+[[noreturn]] void badoption(const std::string& message);
+// A path given on the command line, resolved against the folder the
+// program was started in (it may have changed into its data folder since).
+std::string startpath(const std::string& path);
+
+// Writes the options, as --help lists them, to `out`; `manual` writes them
+// as the option list of a manual page instead (roff, one .TP a row).
+void listoptions(std::FILE* out, bool manual);
