@@ -1,5 +1,7 @@
 #include "tools/toolcommon.h"
 
+#include "platform/safefile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -32,40 +34,7 @@ bool readfile(const std::string& path, std::vector<uint8_t>& data, std::string& 
 
 bool writefile(const std::string& path, const void* data, std::size_t size, std::string& error)
 {
-    std::string dir = std::filesystem::path(path).parent_path().string();
-    std::string temp = (dir.empty() ? std::string(".") : dir) + "/." +
-                       std::filesystem::path(path).filename().string() + ".XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back(0);
-    int fd = mkstemp(name.data());
-    if (fd < 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    const auto* p = static_cast<const uint8_t*>(data);
-    std::size_t left = size;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = "cannot write " + path + ": " + std::strerror(errno);
-            ::close(fd);
-            ::unlink(name.data());
-            return false;
-        }
-        p += n;
-        left -= std::size_t(n);
-    }
-    // mkstemp makes the file private; output files get the usual mode.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    if (::close(fd) != 0 || std::rename(name.data(), path.c_str()) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        ::unlink(name.data());
-        return false;
-    }
-    return true;
+    return writewholefile(path, data, size, error);
 }
 
 bool makedirectory(const std::string& path, std::string& error)

@@ -18,9 +18,10 @@ inline constexpr int usage = 2;
 // Reads a whole file. On failure `error` says why.
 bool readfile(const std::string& path, std::vector<uint8_t>& data, std::string& error);
 
-// Writes a whole file atomically: into a temporary file in the same
-// directory, then renamed over `path`; on any failure the temporary file
-// is removed and `path` is left as it was.
+// Writes a whole file through the safe writer (platform/safefile.h): a
+// temporary file beside `path`, synced and renamed over it; devices, FIFOs
+// and "-" (standard output) written in place; on any failure `path` is
+// left as it was.
 bool writefile(const std::string& path, const void* data, std::size_t size, std::string& error);
 inline bool writefile(const std::string& path, const std::vector<uint8_t>& data, std::string& error)
 {

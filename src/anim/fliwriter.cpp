@@ -1,6 +1,8 @@
 // The FLI encoder.
 #include "anim/fliwriter.h"
 
+#include "platform/safefile.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -294,18 +296,5 @@ std::vector<uint8_t> fliwriter::finish() const
 bool fliwriter::save(const std::string& path, std::string& error) const
 {
     auto data = finish();
-    std::string temp = path + ".tmp";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) {
-        error = "cannot write " + path;
-        return false;
-    }
-    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return writewholefile(path, data.data(), data.size(), error);
 }

@@ -7,11 +7,14 @@
 
 #include "game/play.h"
 #include "platform/machine.h"
+#include "platform/safefile.h"
 #include "scroll/scroll.h"
 
 namespace {
 
-FILE* tracefile = nullptr;
+// Written through the safe writer: the trace appears under its name, whole,
+// when the run ends (also at a fatal end or a signal).
+safefile tracefile;
 bool tracefailed = false;
 bool exitregistered = false;
 bool pathset = false;
@@ -20,8 +23,9 @@ std::string optionpath; // --trace
 
 void closetrace()
 {
-    if (tracefile != nullptr) std::fclose(tracefile);
-    tracefile = nullptr;
+    if (!tracefile.isopen()) return;
+    std::string error;
+    if (!tracefile.commit(error)) std::fprintf(stderr, "zuk: %s\n", error.c_str());
 }
 
 // At exit: anything written later (by another exit routine) must not open
@@ -41,12 +45,12 @@ const char* currentpath()
 // The file, opened at the first write; nullptr when no trace is asked for.
 FILE* tracestream()
 {
-    if (tracefile != nullptr || tracefailed) return tracefile; // open, or closed for good
+    if (tracefile.isopen() || tracefailed) return tracefile.stream(); // open, or closed for good
     const char* path = currentpath();
     if (path == nullptr || *path == 0) return nullptr;
-    tracefile = std::fopen(path, "w");
-    if (tracefile == nullptr) {
-        std::fprintf(stderr, "zuk: cannot write the trace file %s\n", path);
+    std::string error;
+    if (!tracefile.open(path, error)) {
+        std::fprintf(stderr, "zuk: the trace: %s\n", error.c_str());
         tracefailed = true;
         return nullptr;
     }
@@ -54,7 +58,7 @@ FILE* tracestream()
         pcatexit(endtrace);
         exitregistered = true;
     }
-    return tracefile;
+    return tracefile.stream();
 }
 
 } // namespace
@@ -86,7 +90,9 @@ void tracesound(int code)
 
 void traceflush()
 {
-    if (tracefile != nullptr) std::fflush(tracefile);
+    if (!tracefile.isopen()) return;
+    std::string error;
+    if (!tracefile.publish(error)) std::fprintf(stderr, "zuk: %s\n", error.c_str());
 }
 
 void settracepath(const char* path)

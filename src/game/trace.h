@@ -9,7 +9,8 @@
 void traceframe();
 // {"tick":T,"sound":CODE}; soundeffect() calls it for every code.
 void tracesound(int code);
-// Writes what is buffered to the file.
+// Puts what has been written in place under the trace's name, whole; the
+// trace goes on growing there.
 void traceflush();
 // The --trace option: the file of every play's trace (resolved already).
 void settraceoption(const std::string& path);

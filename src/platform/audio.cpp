@@ -11,9 +11,11 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 
 #include "platform/machine.h"
+#include "platform/safefile.h"
 
 namespace {
 
@@ -67,6 +69,7 @@ void (*timertick)();
 uint64_t timerperiod; // in units of 1 / (audiorate * pitclock) s
 uint64_t timernext;   // the next tick, same units, absolute
 
+safefile wavout; // the --wav file, put in place whole when the run ends
 FILE* wavfile;
 uint32_t wavsamples;
 bool capturing;
@@ -260,12 +263,14 @@ bool audiostart()
     if (opts.headless) {
         startmixer(false);
         if (opts.wavpath) {
-            wavfile = std::fopen(opts.wavpath, "wb");
-            if (!wavfile) {
-                std::fprintf(stderr, "cannot write %s: rendering without a wav file\n",
-                             opts.wavpath);
+            std::string error;
+            if (!wavout.open(opts.wavpath, error)) {
+                std::fprintf(stderr, "%s: rendering without a wav file\n", error.c_str());
             } else {
-                wavheader(wavfile, 0);
+                wavfile = wavout.stream();
+                // A pipe cannot have its header patched at the end: it
+                // gets the longest length, as streamed WAV files do.
+                wavheader(wavfile, wavout.seekable() ? 0 : 0x7FFFFFEDu);
                 // The file covers machine time from 0 on.
                 for (uint64_t i = 0; i < rendered; i++)
                     put16(wavfile, 0);
@@ -299,9 +304,12 @@ void audiostop()
     std::lock_guard g(mixlock);
     headlesssync();
     if (wavfile) {
-        std::fseek(wavfile, 0, SEEK_SET);
-        wavheader(wavfile, wavsamples);
-        std::fclose(wavfile);
+        if (wavout.seekable()) {
+            std::fseek(wavfile, 0, SEEK_SET);
+            wavheader(wavfile, wavsamples);
+        }
+        std::string error;
+        if (!wavout.commit(error)) std::fprintf(stderr, "%s\n", error.c_str());
         wavfile = nullptr;
     }
     running = false;

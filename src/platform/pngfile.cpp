@@ -3,9 +3,13 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+
+#include "platform/safefile.h"
 
 namespace {
 
@@ -23,37 +27,33 @@ void pngerror(png_structp png, png_const_charp message)
 
 void pngwarning(png_structp, png_const_charp) {}
 
-// Writes rows of `bytesperpixel` through libpng into `path` via a
-// temporary file that is renamed over it only when all went well.
+// Writes rows of `bytesperpixel` through libpng into `path` by way of
+// the safe writer: nothing is left under the name when a write fails.
 bool writepng(const std::string& path, int width, int height, int colortype, const uint8_t* data,
               int bytesperpixel, const png_color* plte, int plteentries, std::string& error)
 {
     if (width <= 0 || height <= 0) {
-        error = "picture has no pixels";
+        error = "cannot write " + path + ": the picture has no pixels";
         return false;
     }
-    std::string temp = path + ".tmp";
-    fileptr f(std::fopen(temp.c_str(), "wb"));
-    if (!f) {
-        error = "cannot write " + path;
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, pngerror, pngwarning);
+    safefile out;
+    if (!out.open(path, error)) return false;
+    std::string pngmessage;
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &pngmessage, pngerror, pngwarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_write_struct(&png, nullptr);
-        f.reset();
-        std::remove(temp.c_str());
-        error = "out of memory";
+        error = "cannot write " + path + ": out of memory";
         return false;
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        f.reset();
-        std::remove(temp.c_str());
+        out.discard();
+        error = "cannot write " + path + ": " + pngmessage;
         return false;
     }
-    png_init_io(png, f.get());
+    png_init_io(png, out.stream());
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, colortype,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (plte) png_set_PLTE(png, info, plte, plteentries);
@@ -62,17 +62,22 @@ bool writepng(const std::string& path, int width, int height, int colortype, con
         png_write_row(png, data + std::size_t(y) * std::size_t(width) * bytesperpixel);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fclose(f.release()) != 0) {
-        std::remove(temp.c_str());
-        error = "cannot write " + path;
-        return false;
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return out.commit(error);
+}
+
+// Reads from memory for libpng, with no way past the end.
+struct memoryreader {
+    const uint8_t* data;
+    std::size_t size;
+    std::size_t at;
+};
+
+void readmemory(png_structp png, png_bytep out, png_size_t count)
+{
+    auto* r = static_cast<memoryreader*>(png_get_io_ptr(png));
+    if (count > r->size - r->at) png_error(png, "the file ends early");
+    std::memcpy(out, r->data + r->at, count);
+    r->at += count;
 }
 
 } // namespace
@@ -100,15 +105,45 @@ bool readpngindexed(const std::string& path, pngimage& image, std::string& error
 {
     fileptr f(std::fopen(path.c_str(), "rb"));
     if (!f) {
-        error = "cannot open " + path;
+        error = "cannot open " + path + ": " + std::strerror(errno);
         return false;
     }
-    png_byte signature[8];
-    if (std::fread(signature, 1, 8, f.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
-        error = path + " is not a PNG file";
+    // The largest picture read (4096 x 4096) compresses far below this;
+    // an endless input (a device, a FIFO) stops here.
+    std::vector<uint8_t> data;
+    uint8_t chunk[65536];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0) {
+        if (data.size() + n > pngfilelimit) {
+            error = path + ": larger than " + std::to_string(pngfilelimit >> 20) + " MiB";
+            return false;
+        }
+        data.insert(data.end(), chunk, chunk + n);
+    }
+    if (std::ferror(f.get())) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
         return false;
     }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, pngerror, pngwarning);
+    if (!readpngmemory(data.data(), data.size(), image, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+bool readpngmemory(const uint8_t* data, std::size_t size, pngimage& image, std::string& error)
+{
+    if (size < 8 || png_sig_cmp(data, 0, 8) != 0) {
+        error = "not a PNG file";
+        return false;
+    }
+    // Everything that owns memory lives outside the stretch that libpng can
+    // jump out of, so a damaged file leaks nothing.
+    image = pngimage{};
+    std::vector<png_bytep> rows;
+    memoryreader reader{data, size, 8};
+    std::string message;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, pngerror, pngwarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
@@ -117,10 +152,11 @@ bool readpngindexed(const std::string& path, pngimage& image, std::string& error
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        error = path + ": " + error;
+        image = pngimage{};
+        error = message;
         return false;
     }
-    png_init_io(png, f.get());
+    png_set_read_fn(png, &reader, readmemory);
     png_set_sig_bytes(png, 8);
     png_read_info(png, info);
     png_uint_32 width = png_get_image_width(png, info);
@@ -129,12 +165,12 @@ bool readpngindexed(const std::string& path, pngimage& image, std::string& error
     int depth = png_get_bit_depth(png, info);
     if (colortype != PNG_COLOR_TYPE_PALETTE) {
         png_destroy_read_struct(&png, &info, nullptr);
-        error = path + ": not a palette-indexed PNG";
+        error = "not a palette-indexed PNG";
         return false;
     }
     if (width > 4096 || height > 4096) {
         png_destroy_read_struct(&png, &info, nullptr);
-        error = path + ": picture too large";
+        error = "picture too large";
         return false;
     }
     if (depth < 8) png_set_packing(png);
@@ -144,7 +180,6 @@ bool readpngindexed(const std::string& path, pngimage& image, std::string& error
     png_colorp plte = nullptr;
     int entries = 0;
     png_get_PLTE(png, info, &plte, &entries);
-    image = pngimage{};
     image.width = int(width);
     image.height = int(height);
     image.colours = entries;
@@ -154,8 +189,9 @@ bool readpngindexed(const std::string& path, pngimage& image, std::string& error
         image.palette[3 * i + 2] = plte[i].blue;
     }
     image.pixels.assign(std::size_t(width) * height, 0);
-    std::vector<png_bytep> rows(height);
-    for (png_uint_32 y = 0; y < height; y++) rows[y] = image.pixels.data() + std::size_t(y) * width;
+    rows.resize(height);
+    for (png_uint_32 y = 0; y < height; y++)
+        rows[y] = image.pixels.data() + std::size_t(y) * width;
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);

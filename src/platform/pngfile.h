@@ -8,21 +8,25 @@
 struct pngimage {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> pixels;  // width * height colour indexes
-    uint8_t palette[768] = {};    // 8-bit levels, red, green, blue
-    int colours = 0;              // entries the file's palette holds
+    std::vector<uint8_t> pixels; // width * height colour indexes
+    uint8_t palette[768] = {};   // 8-bit levels, red, green, blue
+    int colours = 0;             // entries the file's palette holds
 };
 
 // Writes an 8-bit indexed PNG. `palette6` holds 256 entries of 6-bit DAC
-// levels, widened to 8 bits as (c << 2) | (c >> 4). Writes to a temporary
-// file and renames it, so a failed write leaves no half-written file.
+// levels, widened to 8 bits as (c << 2) | (c >> 4). Written through the
+// safe writer (platform/safefile.h), so a failed write leaves no
+// half-written file; "-" is standard output.
 bool writepngindexed(const std::string& path, int width, int height, const uint8_t* pixels,
                      const uint8_t* palette6, std::string& error);
 
-// Writes an 8-bit RGB PNG (3 bytes a pixel), atomically as above.
+// Writes an 8-bit RGB PNG (3 bytes a pixel), safely as above.
 bool writepngrgb(const std::string& path, int width, int height, const uint8_t* rgb,
                  std::string& error);
 
 // Reads a palette-indexed PNG (bit depths 1, 2, 4 or 8; unpacked to one
 // byte a pixel). Anything else is refused with a message in `error`.
+// Files past `pngfilelimit` bytes are refused unread.
 bool readpngindexed(const std::string& path, pngimage& image, std::string& error);
+bool readpngmemory(const uint8_t* data, std::size_t size, pngimage& image, std::string& error);
+inline constexpr std::size_t pngfilelimit = 32u << 20;

@@ -131,8 +131,7 @@ bool screenshot(const std::string& path)
 {
     std::string error;
     if (!writepngindexed(path, vgawidth, vgaheight, vgamemory, dac, error)) {
-        std::fprintf(stderr, "%s: screenshot %s: %s\n", settings().program.c_str(), path.c_str(),
-                     error.c_str());
+        std::fprintf(stderr, "%s: screenshot: %s\n", settings().program.c_str(), error.c_str());
         return false;
     }
     return true;
