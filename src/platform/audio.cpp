@@ -1,6 +1,7 @@
 // The mixer: PC speaker, voice channel and OPL2 chip summed into one mono
-// stream at audiorate. The headless backend renders it in machine time into
-// the --wav file; the SDL backend's device callback pulls it (sdlaudio.cpp).
+// stream at audiorate. Without an audio device (a headless run) it is
+// rendered in machine time, into the --wav file; a backend's device pulls it
+// from its own thread.
 #include "platform/audio.h"
 
 #include <adplug/nemuopl.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/backend.h"
 #include "platform/machine.h"
 #include "platform/safefile.h"
 
@@ -49,9 +51,9 @@ struct event {
 
 std::recursive_mutex mixlock;
 bool running;
-bool realtime;         // SDL: events are placed by the callback's clock
+bool realtime;         // a device pulls the mix: events are placed by its clock
 uint64_t rendered;     // samples mixed since the start
-uint64_t anchorsample; // SDL: the sample that anchormicros maps to
+uint64_t anchorsample; // with a device: the sample that anchormicros maps to
 uint64_t anchormicros;
 std::deque<event> events;
 
@@ -220,7 +222,8 @@ void startmixer(bool rt)
     timertick = nullptr;
 }
 
-void headlesssync()
+// Without a device: renders the mix up to the present machine time.
+void catchup()
 {
     uint64_t target = samplefor(machinemicros());
     if (!running || realtime || inmix || target <= rendered) return;
@@ -239,7 +242,7 @@ void post(event e)
 {
     std::lock_guard g(mixlock);
     if (!running) return;
-    headlesssync();
+    catchup();
     e.at = std::max(samplefor(machinemicros()), rendered);
     // Events keep their order: one stamped before a later one never
     // overtakes it, even when the callback's anchor has moved.
@@ -260,7 +263,8 @@ bool audiostart()
     const machineoptions& opts = machineconfig();
     if (opts.noaudio) return false;
     std::lock_guard g(mixlock);
-    if (opts.headless) {
+    const machinebackend& backend = currentbackend();
+    if (!backend.audioopen) {
         startmixer(false);
         if (opts.wavpath) {
             std::string error;
@@ -280,7 +284,7 @@ bool audiostart()
         return true;
     }
     startmixer(true);
-    if (!sdlaudioopen()) {
+    if (!backend.audioopen()) {
         // No device to play through: the sound card is still there for the
         // game (choosing the Sound Blaster must not end it), and the mix is
         // rendered in machine time into nowhere, as in a headless run, so
@@ -295,14 +299,14 @@ bool audiostart()
 void audiosync()
 {
     std::lock_guard g(mixlock);
-    headlesssync();
+    catchup();
 }
 
 void audiostop()
 {
-    if (realtime && running) sdlaudioclose();
+    if (realtime && running && currentbackend().audioclose) currentbackend().audioclose();
     std::lock_guard g(mixlock);
-    headlesssync();
+    catchup();
     if (wavfile) {
         if (wavout.seekable()) {
             std::fseek(wavfile, 0, SEEK_SET);
@@ -375,21 +379,21 @@ size_t voicechannellength()
 void oplwrite(int reg, int value)
 {
     std::lock_guard g(mixlock);
-    headlesssync();
+    catchup();
     if (chip) chip->write(reg & 0xFF, value & 0xFF);
 }
 
 void oplreset()
 {
     std::lock_guard g(mixlock);
-    headlesssync();
+    catchup();
     if (chip) chip->init();
 }
 
 void opltimer(void (*tick)(), uint32_t divisor)
 {
     std::lock_guard g(mixlock);
-    headlesssync();
+    catchup();
     timertick = running ? tick : nullptr;
     timerperiod = uint64_t(divisor ? divisor : 65536) * audiorate;
     timernext = rendered * pitclock + timerperiod;
@@ -415,7 +419,7 @@ void audiocapturestart()
 const std::vector<int16_t>& audiocaptured()
 {
     std::lock_guard g(mixlock);
-    headlesssync();
+    catchup();
     return capture;
 }
 
@@ -423,7 +427,7 @@ void audioadvance(size_t count)
 {
     std::lock_guard g(mixlock);
     if (!running || realtime) return;
-    headlesssync();
+    catchup();
     std::vector<int16_t> block(count);
     audiomix(block.data(), count);
     if (wavfile) {

@@ -1,14 +1,15 @@
 // The machine's sound hardware: the PC speaker and the sound card (a voice
 // channel and an OPL2 FM chip), mixed into one output stream.
 //
-// The backends call audiostart() once the options are known, audiosync()
-// whenever machine time has moved on (headless: renders the mix up to
+// The machine calls audiostart() once the backend is chosen (it opens the
+// backend's audio device, if it has one), the backends audiosync() whenever
+// machine time has moved on (without a device: renders the mix up to
 // machinemicros(), sample-exact), and audiostop() at exit (closes the device
 // and finishes the --wav file).
 //
 // Every source is timestamped with machinemicros(): a change made at machine
 // time t is heard from sample t * audiorate / 1,000,000 of the output on
-// (plus the device's fixed latency in the SDL backend), so a tone of one
+// (plus the fixed latency of a backend's audio device), so a tone of one
 // frame lasts one frame. The FM chip's timer runs on the output's sample
 // clock, never on the caller's.
 #pragma once
@@ -69,16 +70,15 @@ void audiounlock();
 
 // ---------------------------------------------------------------- backends
 
-// Between the mixer and the SDL backend's audio device (sdlaudio.cpp).
-// audiomix() renders the next `count` samples; the caller holds the lock.
+// Between the mixer and a backend's audio device (machinebackend's
+// audioopen): the device's thread calls audiomix() for the next `count`
+// samples, holding the lock.
 void audiomix(int16_t* out, size_t count);
 // Samples mixed so far.
 uint64_t audiorendered();
 // Events stamped at machine time `micros` or later are placed from
 // `sample` on (the callback calls it after each buffer it fills).
 void audioanchor(uint64_t micros, uint64_t sample);
-bool sdlaudioopen();
-void sdlaudioclose();
 
 // ---------------------------------------------------------------- tests
 

@@ -28,6 +28,12 @@ struct machinebackend {
     uint32_t (*tick)();
     // Closes the window or finishes whatever the backend holds open.
     void (*close)();
+    // The audio device that pulls the mix from its own thread (audiomix()
+    // under audiolock()): opens it (false: none answers) and closes it.
+    // nullptr in a backend without one: the mix is then rendered in
+    // machine time, into the --wav file if there is one.
+    bool (*audioopen)();
+    void (*audioclose)();
 };
 
 // The backend in use; the bare one until machinestart() picks another.

@@ -67,5 +67,5 @@ void bareclose() {}
 
 } // namespace
 
-const machinebackend barebackend = {baremode,  barewaitretrace, barepoll, barewaitkey,
-                                    baredelay, baremicros,      baretick, bareclose};
+const machinebackend barebackend = {baremode,   barewaitretrace, barepoll,  barewaitkey, baredelay,
+                                    baremicros, baretick,        bareclose, nullptr,     nullptr};

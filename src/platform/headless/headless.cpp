@@ -90,5 +90,6 @@ void hclose() {}
 
 } // namespace
 
-const machinebackend headlessbackend = {hmode,  hwaitretrace, hpoll, hwaitkey,
-                                        hdelay, hmicros,      htick, hclose};
+// No audio device: the mix is rendered as machine time moves on.
+const machinebackend headlessbackend = {hmode,   hwaitretrace, hpoll,  hwaitkey, hdelay,
+                                        hmicros, htick,        hclose, nullptr,  nullptr};

@@ -1,6 +1,8 @@
 // The SDL backend's audio device: its callback pulls the mix.
 #include <SDL.h>
 
+#include "platform/sdl/sdlaudio.h"
+
 #include "platform/audio.h"
 #include "platform/machine.h"
 

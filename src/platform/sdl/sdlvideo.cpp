@@ -16,6 +16,7 @@
 #include "platform/backend.h"
 #include "platform/machine.h"
 #include "platform/script.h"
+#include "platform/sdl/sdlaudio.h"
 #include "platform/sdl/sdlpad.h"
 
 namespace {
@@ -578,5 +579,5 @@ bool sdlstart(std::string& error)
     return true;
 }
 
-const machinebackend sdlbackend = {smodechanged, swaitretrace, spoll, swaitkey,
-                                   sdelay,       smicros,      stick, sclose};
+const machinebackend sdlbackend = {smodechanged, swaitretrace, spoll,  swaitkey,     sdelay,
+                                   smicros,      stick,        sclose, sdlaudioopen, sdlaudioclose};
