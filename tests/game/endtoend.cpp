@@ -528,6 +528,27 @@ TEST_F(Game, MouseAloneReachesEveryItem)
     EXPECT_GT(run.frames("viewx").size(), 10u);
 }
 
+// A tap: press and release delivered together, before the menu reads the
+// mouse again. The driver must still show the menu one press.
+TEST_F(Game, ClicksWhosePressAndReleaseShareATickStartAFlightAndQuit)
+{
+    const gamelook& l = look();
+    zukrun run("tap");
+    script s = run.newscript();
+    s.at(90).key("esc").at(menustart);
+    auto tap = [&](int m, const char* item) {
+        s.mouse(l.titlemid(m), l.barheight / 2).mouse(l.titlemid(m), l.itemy(0, item));
+        s.mouse(l.titlemid(m), l.itemy(0, item), 1).wait(-3);
+        s.mouse(l.titlemid(m), l.itemy(0, item), 0);
+    };
+    tap(1, "Start the game");
+    s.wait(30).key("esc").wait(5);
+    tap(0, " QUIT ");
+    runresult r = run.start(s, {"--no-audio"});
+    ASSERT_EQ(r.exitcode, 0) << r.errors;
+    EXPECT_GT(run.frames("viewx").size(), 20u);
+}
+
 TEST_F(Game, QuitAtOnceEndsWithExitCodeZero)
 {
     zukrun run("quit");

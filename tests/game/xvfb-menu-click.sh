@@ -1,7 +1,10 @@
 #!/bin/bash
 # A real SDL window under Xvfb: the intro is ended with Esc, then the
-# pointer, moved and clicked by xdotool, rests on the QUIT title (the list
-# drops down) and clicks its item; the game must end with exit code 0.
+# pointer, moved by xdotool, rests on the PLAY title (the list drops down)
+# and clicks "Start the game" with a zero-length click (press and release in
+# one batch of events, as xdotool's click and a touchpad tap send them): a
+# flight must start. Esc ends it; the same kind of click on the QUIT item
+# must end the game with exit code 0.
 # Exit code 77 (skipped) when Xvfb, xdotool or the game's data are missing.
 #   xvfb-menu-click.sh ZUK DATADIR
 set -u
@@ -41,7 +44,8 @@ unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 # --record keeps what reached the game, shown when the check fails.
-"$zuk" --data "$data" --no-audio --record "$work/session.txt" >"$work/out.txt" 2>&1 &
+"$zuk" --data "$data" --no-audio --record "$work/session.txt" --trace "$work/trace.jsonl" \
+    >"$work/out.txt" 2>&1 &
 zukpid=$!
 
 window=
@@ -75,15 +79,29 @@ xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window
 sleep 2  # the title's reveal
 xdotool key Escape
 sleep 1
-# Rest on the QUIT title, then go down onto its one item and click it. The
+# Rest on a title, then go down onto its first item and click it. The
 # item's band holds y 18 for any font 5 to 10 pixels high.
-xdotool mousemove --sync $(at 12 3)
+pick() {
+    xdotool mousemove --sync $(at $1 3)
+    sleep 0.5
+    xdotool mousemove --sync $(at $1 18)
+    sleep 0.5
+    xdotool click 1
+}
+pick 36 # PLAY: "Start the game"
+sleep 1.5
+xdotool key Escape # the end of a flight writes its trace out
 sleep 0.5
-xdotool mousemove --sync $(at 12 18)
-sleep 0.5
-xdotool mousedown 1
-sleep 0.3
-xdotool mouseup 1
+frames=$(grep -c '"frame"' "$work/trace.jsonl" 2>/dev/null)
+if [ "${frames:-0}" -lt 20 ]; then
+    echo "a zero-length click on \"Start the game\" started no flight (${frames:-0} frames)"
+    cat "$work/out.txt"
+    echo "--- what reached the game"
+    cat "$work/session.txt"
+    exit 1
+fi
+echo "flight started by a zero-length click: $frames frames"
+pick 12 # QUIT
 
 for _ in $(seq 100); do
     kill -0 "$zukpid" 2>/dev/null || break

@@ -36,6 +36,10 @@ uint32_t countedticks; // --fps 0: one tick a waitretrace()
 uint64_t presentedat;  // --fps 0: when the last present was
 int recordedx = -1, recordedy = -1, recordedbuttons = -1;
 bool hostcursorshown = true;
+// The buttons as the window's own button events left them (driver bits: 1
+// left, 2 right, 4 middle). Each press and release counts on its own, so a
+// click whose two halves arrive in one batch still reaches the driver.
+int heldbuttons;
 
 // ------------------------------------------------------------ keys
 // SDL reports USB-style scancodes; the machine wants PC set-1 make codes,
@@ -338,7 +342,13 @@ void recordline(const std::string& line)
     if (record) std::fprintf(record, "@%u %s\n", unsigned(currenttick()), line.c_str());
 }
 
-void mouseevent(int wx, int wy, uint32_t state)
+int driverbuttons(uint32_t state)
+{
+    return (state & SDL_BUTTON_LMASK ? 1 : 0) | (state & SDL_BUTTON_RMASK ? 2 : 0) |
+           (state & SDL_BUTTON_MMASK ? 4 : 0);
+}
+
+void mouseevent(int wx, int wy, int buttons)
 {
     if (!renderer) return;
     int ww = 1, wh = 1, ow = 1, oh = 1;
@@ -357,8 +367,6 @@ void mouseevent(int wx, int wy, uint32_t state)
     if (!mouseinstalled() || r.w <= 0 || r.h <= 0) return;
     int x = int(int64_t(px - r.x) * 640 / r.w);
     int y = int(int64_t(py - r.y) * 200 / r.h);
-    int buttons = (state & SDL_BUTTON_LMASK ? 1 : 0) | (state & SDL_BUTTON_RMASK ? 2 : 0) |
-                  (state & SDL_BUTTON_MMASK ? 4 : 0);
     mousemoved(x, y, buttons);
     int cx = 0, cy = 0, cb = 0;
     mouseposition(cx, cy, cb);
@@ -399,12 +407,17 @@ void handle(const SDL_Event& e)
         return;
     }
     case SDL_MOUSEMOTION:
-        mouseevent(e.motion.x, e.motion.y, e.motion.state);
+        // A motion carries the buttons as they were when it happened.
+        heldbuttons = driverbuttons(e.motion.state);
+        mouseevent(e.motion.x, e.motion.y, heldbuttons);
         return;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        mouseevent(e.button.x, e.button.y, SDL_GetMouseState(nullptr, nullptr));
+    case SDL_MOUSEBUTTONUP: {
+        int bit = driverbuttons(SDL_BUTTON(e.button.button));
+        heldbuttons = e.type == SDL_MOUSEBUTTONDOWN ? heldbuttons | bit : heldbuttons & ~bit;
+        mouseevent(e.button.x, e.button.y, heldbuttons);
         return;
+    }
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_LEAVE && !hostcursorshown) {
             SDL_ShowCursor(SDL_ENABLE);
