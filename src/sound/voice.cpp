@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/audio.h"
 #include "platform/machine.h"
@@ -74,27 +75,45 @@ bool parseimage(const uint8_t* image, uint32_t length, driversettings& out)
 // gigabytes to prepare; two minutes is far more than any effect needs.
 constexpr size_t longestclip = size_t(audiorate) * 120;
 
-// Resamples one stretch to the output rate, mono, adding at most `room`
+// One stream to resample: consecutive segments of one rate and channel
+// count. The passes of a repeated stretch come as segments of their own;
+// resampled one by one, each would lose the fraction of a sample at its end
+// (40 passes would come out 34 samples short), so they go through together.
+struct stream {
+    uint32_t rate = 0;
+    int channels = 1;
+    std::vector<const std::vector<int16_t>*> parts;
+};
+
+// Resamples one stream to the output rate, mono, adding at most `room`
 // samples to `out`.
-void appendresampled(const vocsegment& seg, unsigned volume, size_t room, std::vector<int16_t>& out)
+void appendresampled(const stream& st, unsigned volume, size_t room, std::vector<int16_t>& out)
 {
-    size_t frames = seg.samples.size() / seg.channels;
+    size_t frames = 0;
+    for (const auto* p : st.parts)
+        frames += p->size() / st.channels;
     // Only the input that can reach the output is converted.
-    size_t needed = size_t(double(room) * seg.rate / audiorate) + 2;
+    size_t needed = size_t(double(room) * st.rate / audiorate) + 2;
     if (frames > needed) frames = needed;
     if (frames == 0 || room == 0) return;
     std::vector<float> in(frames);
-    for (size_t i = 0; i < frames; i++) {
-        float sum = 0;
-        for (int c = 0; c < seg.channels; c++)
-            sum += seg.samples[i * seg.channels + c];
-        in[i] = sum / (32768.0f * seg.channels) * (volume / 100.0f);
+    size_t i = 0;
+    for (const auto* p : st.parts) {
+        size_t n = std::min(p->size() / st.channels, frames - i);
+        const int16_t* s = p->data();
+        for (size_t k = 0; k < n; k++, i++) {
+            float sum = 0;
+            for (int c = 0; c < st.channels; c++)
+                sum += s[k * st.channels + c];
+            in[i] = sum / (32768.0f * st.channels) * (volume / 100.0f);
+        }
+        if (i == frames) break;
     }
     std::vector<float> res;
-    if (seg.rate == static_cast<uint32_t>(audiorate)) {
+    if (st.rate == static_cast<uint32_t>(audiorate)) {
         res = std::move(in);
     } else {
-        double ratio = double(audiorate) / seg.rate;
+        double ratio = double(audiorate) / st.rate;
         res.resize(static_cast<size_t>(frames * ratio) + 64);
         SRC_DATA d{};
         d.data_in = in.data();
@@ -113,19 +132,82 @@ void appendresampled(const vocsegment& seg, unsigned volume, size_t room, std::v
     }
 }
 
-// Function 6: starts the data blocks at `blocks`, which lie in `size` bytes.
-void startoutput(const uint8_t* blocks, size_t size)
+// Decodes and resamples the data blocks at `blocks` into a clip.
+voiceclip makeclip(const uint8_t* blocks, size_t size, unsigned volume)
 {
     // Decoding stops at 4M samples too: over two minutes at the rates of
     // the cards, so the cut below is still where it ends.
     vocsound snd = vocdecode(blocks, size, size_t(1) << 22);
     voiceclip clip;
-    for (size_t i = 0; i < snd.segments.size() && clip.samples.size() < longestclip; i++) {
+    size_t i = 0;
+    while (i < snd.segments.size() && clip.samples.size() < longestclip) {
+        // An endless loop's start begins a stream of its own, so that the
+        // repeat starts at a sample of its own.
         if (i == snd.loopsegment) clip.loopstart = clip.samples.size();
-        appendresampled(snd.segments[i], settings.volume, longestclip - clip.samples.size(),
-                        clip.samples);
+        stream st{snd.segments[i].rate, snd.segments[i].channels, {}};
+        do {
+            st.parts.push_back(&snd.segments[i].samples);
+            i++;
+        } while (i < snd.segments.size() && i != snd.loopsegment &&
+                 snd.segments[i].rate == st.rate && snd.segments[i].channels == st.channels);
+        appendresampled(st, volume, longestclip - clip.samples.size(), clip.samples);
     }
-    voicechannelplay(std::move(clip));
+    return clip;
+}
+
+// Every clip the driver has made, kept with the bytes it was made from: a
+// game plays the same few effects over and over, and decoding and
+// resampling a clip again for every shot cost far more than the rest of a
+// frame. A clip is used again only for the same bytes at the same address
+// and volume, so a buffer changed or reused in between is made anew.
+struct cachedclip {
+    const uint8_t* blocks;
+    unsigned volume;
+    std::vector<uint8_t> bytes;
+    voiceclip clip;
+    uint64_t lastuse;
+};
+std::vector<cachedclip> clipcache;
+uint64_t clipuses;
+// A handful of buffers at a time is what a game plays; past that the
+// longest unused is dropped, so that memory stays bounded whatever is played.
+constexpr size_t cachedclips = 16;
+
+const voiceclip& clipfor(const uint8_t* blocks, size_t size, unsigned volume)
+{
+    clipuses++;
+    for (cachedclip& c : clipcache)
+        if (c.blocks == blocks && c.volume == volume && c.bytes.size() == size &&
+            std::memcmp(c.bytes.data(), blocks, size) == 0) {
+            c.lastuse = clipuses;
+            return c.clip;
+        }
+    // The entry for this buffer (or the longest unused one) is replaced.
+    auto slot = std::find_if(clipcache.begin(), clipcache.end(),
+                             [&](const cachedclip& c) { return c.blocks == blocks; });
+    if (slot == clipcache.end() && clipcache.size() >= cachedclips)
+        slot = std::min_element(
+            clipcache.begin(), clipcache.end(),
+            [](const cachedclip& a, const cachedclip& b) { return a.lastuse < b.lastuse; });
+    cachedclip made{blocks, volume, std::vector<uint8_t>(blocks, blocks + size),
+                    makeclip(blocks, size, volume), clipuses};
+    if (slot == clipcache.end()) {
+        clipcache.push_back(std::move(made));
+        return clipcache.back().clip;
+    }
+    *slot = std::move(made);
+    return slot->clip;
+}
+
+void forgetclips(const uint8_t* blocks)
+{
+    std::erase_if(clipcache, [&](const cachedclip& c) { return c.blocks == blocks; });
+}
+
+// Function 6: starts the data blocks at `blocks`, which lie in `size` bytes.
+void startoutput(const uint8_t* blocks, size_t size)
+{
+    voicechannelplay(clipfor(blocks, size, settings.volume));
 }
 
 // The driver's entry: function number in BX, the answer in AX.
@@ -240,5 +322,6 @@ void closevoicedriver()
 
 void freevoice(uint8_t* buffer)
 {
+    if (buffer) forgetclips(buffer + 26);
     farfree(buffer);
 }

@@ -412,3 +412,58 @@ TEST_F(DriverFiles, ABlockRunningPastTheBufferEndsTheSound)
 }
 
 } // namespace
+
+namespace {
+
+// The samples the channel plays for `buffer`, played to its end.
+std::vector<int16_t> played(uint8_t* buffer, int ms)
+{
+    size_t start = audiocaptured().size();
+    playvoice(buffer);
+    delay(ms);
+    stopvoice();
+    const auto& s = audiocaptured();
+    return std::vector<int16_t>(s.begin() + long(start), s.end());
+}
+
+TEST_F(DriverFiles, RepeatsAreResampledAsOneStreamAndClipsAreKept)
+{
+    SKIP_WITHOUT_FARSIZE();
+    setenv("SOUND", dir.c_str(), 1);
+    audiocapturestart();
+    ASSERT_EQ(loadvoicedriver(), 0);
+    ASSERT_EQ(initvoicedriver(), 0);
+    // 40 passes of 75 samples at 8,000 Hz are as long as the 3,000 samples
+    // written out in one block: 16,537.5 at the output rate, not a sample
+    // short for every pass.
+    std::vector<uint8_t> body(75);
+    for (size_t i = 0; i < body.size(); i++)
+        body[i] = uint8_t(128 + 90 * std::sin(double(i) * 2 * M_PI / 25));
+    std::vector<uint8_t> whole;
+    for (int pass = 0; pass < 40; pass++)
+        whole.insert(whole.end(), body.begin(), body.end());
+    uint8_t* looped = farcopy(cat({header(),
+                                   vocblock(6, le16(39)),
+                                   vocblock(1, cat({{tc8000, 0}, body})),
+                                   vocblock(7, {}),
+                                   {0}}));
+    uint8_t* plain = farcopy(cat({header(), vocblock(1, cat({{tc8000, 0}, whole})), {0}}));
+    playvoice(looped);
+    size_t looplength = voicechannellength();
+    playvoice(plain);
+    EXPECT_NEAR(double(looplength), 3000.0 * audiorate / 8000, 1.0);
+    EXPECT_EQ(looplength, voicechannellength());
+
+    // A clip played again sounds the same; after its buffer changed, it
+    // sounds as the new bytes say.
+    std::vector<int16_t> first = played(plain, 450), again = played(plain, 450);
+    EXPECT_EQ(first, again);
+    EXPECT_GT(loudspan(first, 0, first.size()).last, 16000u);
+    std::memset(plain + 32, 128, whole.size()); // silence in place of the tone
+    std::vector<int16_t> changed = played(plain, 450);
+    EXPECT_EQ(loudspan(changed, 0, changed.size(), 50).last, 0u);
+    freevoice(looped);
+    freevoice(plain);
+}
+
+} // namespace
