@@ -65,8 +65,14 @@ uint64_t speakerphase;
 std::shared_ptr<voiceclip> clip;
 size_t clippos;
 
+// The FM chip exists only while it has something to play: it is made, in
+// its power-on state, at the first register write after a reset, and
+// dropped at the reset. Emulating it costs about a hundredth of a core
+// whether it sounds or not, and most of the time no song is loaded.
 std::unique_ptr<CNemuopl> chip;
 std::vector<int16_t> chipbuffer;
+bool chipringout;   // its user is gone: dropped once it has fallen silent
+uint32_t chipquiet; // samples since it last sounded above its last bit
 void (*timertick)();
 uint64_t timerperiod; // in units of 1 / (audiorate * pitclock) s
 uint64_t timernext;   // the next tick, same units, absolute
@@ -137,6 +143,15 @@ void apply(event& e)
     }
 }
 
+// std::lround's rounding (halves away from zero) without its library call,
+// which cost as much as the rest of the mix: a float plus one half is exact
+// in a double, so truncating it rounds exactly as lround does.
+int roundtoint(float f)
+{
+    double d = f;
+    return d >= 0 ? static_cast<int>(d + 0.5) : -static_cast<int>(0.5 - d);
+}
+
 // Mixes `count` samples from `rendered` on into out, with no event or
 // timer tick falling inside them.
 void mixstretch(int16_t* out, size_t count)
@@ -144,6 +159,13 @@ void mixstretch(int16_t* out, size_t count)
     if (chip) {
         chipbuffer.resize(count * 2);
         chip->update(chipbuffer.data(), static_cast<int>(count));
+        if (chipringout) {
+            // A released voice leaves a toggle of one step at most, below
+            // the mix's last bit: that counts as silence.
+            bool sounds = std::any_of(chipbuffer.begin(), chipbuffer.end(),
+                                      [](int16_t v) { return v > 1 || v < -1; });
+            chipquiet = sounds ? 0 : chipquiet + static_cast<uint32_t>(count);
+        }
     }
     uint64_t period = uint64_t(speakerdivisor) * audiorate; // phase units a cycle
     for (size_t i = 0; i < count; i++) {
@@ -162,7 +184,7 @@ void mixstretch(int16_t* out, size_t count)
                 clip.reset();
         }
         if (chip) v += (chipbuffer[i * 2] + chipbuffer[i * 2 + 1]) * (musiclevel / 65536.0f);
-        int s = static_cast<int>(std::lround(limit(v) * 32767.0f));
+        int s = roundtoint(limit(v) * 32767.0f);
         out[i] = static_cast<int16_t>(std::clamp(s, -32768, 32767));
     }
 }
@@ -190,6 +212,10 @@ void audiomix(int16_t* out, size_t count)
         size_t n = static_cast<size_t>(end - rendered);
         mixstretch(out, n);
         if (capturing) capture.insert(capture.end(), out, out + n);
+        if (chipringout && chipquiet >= audiorate / 4) {
+            chip.reset();
+            chipringout = false;
+        }
         out += n;
         count -= n;
         rendered = end;
@@ -217,8 +243,8 @@ void startmixer(bool rt)
     events.clear();
     speakerdivisor = 0;
     clip.reset();
-    chip = std::make_unique<CNemuopl>(audiorate);
-    chip->init();
+    chip.reset();
+    chipringout = false;
     timertick = nullptr;
 }
 
@@ -380,14 +406,29 @@ void oplwrite(int reg, int value)
 {
     std::lock_guard g(mixlock);
     catchup();
-    if (chip) chip->write(reg & 0xFF, value & 0xFF);
+    if (!running) return;
+    if (!chip) {
+        chip = std::make_unique<CNemuopl>(audiorate);
+        chip->init();
+    }
+    chipringout = false;
+    chip->write(reg & 0xFF, value & 0xFF);
 }
 
 void oplreset()
 {
     std::lock_guard g(mixlock);
     catchup();
-    if (chip) chip->init();
+    chip.reset();
+    chipringout = false;
+}
+
+void oplringout()
+{
+    std::lock_guard g(mixlock);
+    catchup();
+    chipringout = chip != nullptr;
+    chipquiet = 0;
 }
 
 void opltimer(void (*tick)(), uint32_t divisor)

@@ -56,6 +56,10 @@ size_t voicechannellength();
 // a reset to the power-on state (all registers 0, every voice silent).
 void oplwrite(int reg, int value);
 void oplreset();
+// The chip's user is done with it (the FM driver is removed): what still
+// sounds rings out, and once the chip has been silent a quarter of a second
+// it is reset. A write before then keeps it as it is.
+void oplringout();
 
 // The chip's timer interrupt: `tick` is called from the mixer every
 // divisor / 1,193,180 seconds of output (divisor 0 counts as 65,536, as on

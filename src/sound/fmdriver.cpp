@@ -70,6 +70,7 @@ uint16_t call(int function, uint16_t ax, uint16_t cx, const void* address,
         if (!installed) return 0;
         cmfstop();
         opltimer(nullptr, 0);
+        oplringout();
         setvect(9, previouskeyboard);
         installed = false;
         return 0;

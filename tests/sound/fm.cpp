@@ -273,6 +273,43 @@ TEST_F(Fm, VoicesAndRhythmMode)
     EXPECT_GT(loudspan(audiocaptured(), t0, audiocaptured().size(), 300).last, t0);
 }
 
+// A song starts from the chip's power-on state, however long the card ran
+// before it (the chip is emulated only while it has something to play),
+// and its last notes ring out after the driver is removed.
+TEST(FmChip, ASongSoundsTheSameWhateverRanBeforeIt)
+{
+    SKIP_WITHOUT_FARSIZE();
+    std::vector<uint8_t> bytes =
+        cmf(cat({dt(0), {0xC0, 0}, dt(5), {0x90, 69, 127}, dt(200), endoftrack}));
+    // Vibrato and tremolo, a slow attack and a slow release: the chip's own
+    // clocks show in every sample.
+    bytes[0x28 + 1] = 0xE1;
+    bytes[0x28 + 5] = 0x86;
+    bytes[0x28 + 7] = 0x06;
+    uint8_t* file = farcopy(bytes);
+    audiocapturestart();
+    std::vector<int16_t> heard[3];
+    for (int run = 0; run < 3; run++) {
+        delay(run == 1 ? 777 : 100);
+        initfmdriver();
+        size_t at = audiocaptured().size();
+        startmusic(file);
+        delay(600);
+        resetfmdriver();
+        closefmdriver();
+        size_t end = audiocaptured().size();
+        delay(2500);
+        const auto& s = audiocaptured();
+        heard[run].assign(s.begin() + long(at), s.begin() + long(end));
+        EXPECT_GT(loudspan(s, end, s.size(), 100).last, end + ms(50)) << "run " << run;
+    }
+    EXPECT_GT(loudspan(heard[0], 0, heard[0].size(), 1000).last, ms(500));
+    EXPECT_TRUE(heard[0] == heard[1]);
+    EXPECT_TRUE(heard[0] == heard[2]);
+    farfree(file);
+    audiostop();
+}
+
 TEST(FmDriver, FunctionAnswersAndInstallation)
 {
     EXPECT_EQ(fmdriver(3), 0xFFFF);
