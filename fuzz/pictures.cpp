@@ -1,5 +1,6 @@
 // Block files (loadblock) and packed pictures (loadpak), each drawn.
 #include "fuzzmachine.h"
+#include "resource/resource.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -1,6 +1,6 @@
 // The graphics core: the screen mode, the drawing state every drawing
-// operation works on, the palette, the primitives, block images and the
-// picture files.
+// operation works on, the palette, the primitives and block images. (The
+// picture files are loaded through the resource library: resource.h.)
 #pragma once
 
 #include <cstdint>
@@ -19,8 +19,13 @@ extern int16_t clipleft, cliptop, clipright, clipbottom;
 extern uint8_t currentcolor;
 
 // Enters the 320x200x256 mode: page = video memory, clip window = the
-// screen, text state reset (textpaint 2, textcolor 1, textback 0).
+// screen, then runs the routines registered with onvgamode (the text
+// module's resets the text state: textpaint 2, textcolor 1, textback 0).
 void vgamode();
+// Registers a routine that vgamode() runs after setting the mode. Modules
+// above the graphics core whose state a mode change resets register here,
+// so that the core need not know them.
+void onvgamode(void (*routine)());
 // Makes a 320x200 block the drawing page; any other block is ignored.
 void setpage(block b);
 // Makes the video memory the drawing page again.
@@ -69,11 +74,3 @@ void copyline(int x1, int y1, int x2, int y2, block source);
 // 320x200 source to (dx, dy) of a 320-wide destination, clipped to the
 // clip window. A null source or destination is the video memory.
 void copyregion(int x1, int y1, int x2, int y2, block source, int dx, int dy, block destination);
-
-// ---------------------------------------------------------------- picture files
-
-// A block file (".blk"), or null (no library and no such disk file, or
-// larger than 65,532 bytes in all).
-block loadblock(const char* name);
-// A packed picture (".pak", run-length coded), or null as above.
-block loadpak(const char* name);

@@ -1,20 +1,37 @@
 // The screen mode, the drawing state and the palette transfers.
 #include "gfx/gfx.h"
+#include <vector>
+
 #include "platform/machine.h"
-#include "text/font.h"
 
 uint8_t* page = nullptr;
 int16_t clipleft = 0, cliptop = 0, clipright = 0, clipbottom = 0;
 uint8_t currentcolor = 0;
+
+namespace {
+
+// Kept in a function so that modules registering from their static
+// initialisers find it built whatever the order of initialisation.
+std::vector<void (*)()>& modehooks()
+{
+    static std::vector<void (*)()> hooks;
+    return hooks;
+}
+
+} // namespace
+
+void onvgamode(void (*routine)())
+{
+    if (routine) modehooks().push_back(routine);
+}
 
 void vgamode()
 {
     page = vgamemory;
     setvideomode(0x13);
     setclip(0, 0, 319, 199);
-    textpaint = 2;
-    textcolor = 1;
-    textback = 0;
+    for (auto routine : modehooks())
+        routine();
 }
 
 void setpage(block b)

@@ -41,10 +41,17 @@ machinebackend& currentbackend();
 void usebackend(const machinebackend& backend);
 
 extern const machinebackend barebackend;
-extern const machinebackend headlessbackend;
-extern const machinebackend sdlbackend;
-// Brings the SDL video up; false (with the reason) when no display answers.
-bool sdlstart(std::string& error);
+
+// The backends a program can run on. The machine knows none of them by
+// name: the layer that links them hands them to machineboot().
+struct backendset {
+    const machinebackend* headless;
+    const machinebackend* window;
+    // Brings the window up; false (with the reason) when no display answers.
+    bool (*windowstart)(std::string& error);
+};
+// machinestart() with the backends to choose from.
+void machineboot(int argc, char** argv, const programinfo& program, const backendset& backends);
 
 // The machine's own options beyond machineoptions.
 struct machinesettings {

@@ -64,13 +64,7 @@ void usebackend(const machinebackend& b)
     currentbackend() = b;
 }
 
-void machinestart(int argc, char** argv, const char* program)
-{
-    const char* name = program ? program : "zuk";
-    machinestart(argc, argv, programinfo{name, name});
-}
-
-void machinestart(int argc, char** argv, const programinfo& program)
+void machineboot(int argc, char** argv, const programinfo& program, const backendset& backends)
 {
     machinesettings& s = settings();
     s.program = program.name;
@@ -130,15 +124,15 @@ void machinestart(int argc, char** argv, const programinfo& program)
     machineoptions& options = editoptions();
     if (!options.headless) {
         std::string error;
-        if (sdlstart(error)) {
-            usebackend(sdlbackend);
+        if (backends.windowstart(error)) {
+            usebackend(*backends.window);
         } else {
             std::fprintf(stderr, "%s: no display (%s); running headless\n", s.program.c_str(),
                          error.c_str());
             options.headless = true;
         }
     }
-    if (options.headless) usebackend(headlessbackend);
+    if (options.headless) usebackend(*backends.headless);
     if (options.headless && !s.recordpath.empty())
         std::fprintf(stderr, "%s: --record records a session in the window; ignored here\n",
                      s.program.c_str());

@@ -1,5 +1,5 @@
 // Resource files: the password-protected resource library that every
-// loader opens its file through, and sprite sets.
+// loader opens its file through, picture files and sprite sets.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +50,14 @@ inline constexpr uint32_t maxfarbuffer = 65532;
 void libupper(std::string& s);
 // The library's name as given to setlibrary, or nullptr.
 const char* libraryfile();
+
+// ---------------------------------------------------------------- picture files
+
+// A block file (".blk"), or null (no library and no such disk file, or
+// larger than 65,532 bytes in all).
+block loadblock(const char* name);
+// A packed picture (".pak", run-length coded), or null as above.
+block loadpak(const char* name);
 
 // ---------------------------------------------------------------- sprite sets
 

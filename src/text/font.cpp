@@ -17,6 +17,15 @@ int16_t textcolor = 0, textback = 0, textpaint = 0, textpenx = 0;
 
 namespace {
 
+// Entering the graphics mode starts text out as opaque colour 1 on 0.
+void resettext()
+{
+    textpaint = 2;
+    textcolor = 1;
+    textback = 0;
+}
+[[maybe_unused]] const bool resetsonmode = (onvgamode(resettext), true);
+
 constexpr uint32_t fontlimit = 65532;
 
 uint16_t word(const uint8_t* p)

@@ -7,6 +7,7 @@
 
 #include "platform/audio.h"
 #include "platform/backend.h"
+#include "platform/headless/headless.h"
 #include "platform/machine.h"
 
 namespace {

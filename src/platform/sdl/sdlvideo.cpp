@@ -16,6 +16,7 @@
 #include "platform/backend.h"
 #include "platform/machine.h"
 #include "platform/script.h"
+#include "platform/sdl/sdl.h"
 #include "platform/sdl/sdlaudio.h"
 #include "platform/sdl/sdlpad.h"
 
