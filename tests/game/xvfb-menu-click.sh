@@ -26,17 +26,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number of our own: Xvfb picks a free one and writes it to a fd.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfbpid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-exec 3>&-
-[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=:$(head -n1 "$work/display")
+. "$(dirname "$0")/../support/xvfb.sh"
+startxvfb 1024x768x24 || { echo "Xvfb did not start"; exit 1; }
 
 # CI runs everything else with the dummy video driver; this wants X. Mesa's
 # own allocations would read as leaks in a sanitizer build.

@@ -34,14 +34,8 @@ fail() {
     exit 1
 }
 
-# A free display number; Xvfb writes it to the descriptor given.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfbpid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-exec 3>&-
-[ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "skipped: Xvfb did not start"; exit 77; }
-export DISPLAY=":$(head -n1 "$work/display")"
+. "$(dirname "$0")/../support/xvfb.sh"
+startxvfb 1280x1024x24 || { echo "skipped: Xvfb did not start"; exit 77; }
 
 # CI runs everything else with the dummy video driver; this test wants X.
 # Mesa's own allocations would read as leaks in a sanitizer build.

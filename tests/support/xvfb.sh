@@ -1,0 +1,39 @@
+# Sourced by the tests that need a real X display. startxvfb WxHxD starts
+# an Xvfb of its own and sets DISPLAY and xvfbpid; it returns 1 when none
+# could be started.
+#
+# Xvfb -displayfd takes the first number without a lock file in /tmp, but
+# X clients try the abstract socket @/tmp/.X11-unix/XN first, and that one
+# lives in the network namespace: a server of another user (or of a
+# container that has its own /tmp) on the same number would answer our
+# clients, and vanish under them when its owner ends it. So a number is
+# taken only when neither socket nor lock is there, and Xvfb's own log must
+# show that it listens.
+startxvfb() {
+    local screen=$1 log n
+    log=$(mktemp)
+    for n in $(shuf -i 100-899 -n 40); do
+        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+        grep -q "/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null && continue
+        Xvfb ":$n" -screen 0 "$screen" -nolisten tcp >"$log" 2>&1 &
+        xvfbpid=$!
+        local i
+        for i in $(seq 50); do
+            [ -e "/tmp/.X11-unix/X$n" ] && break
+            kill -0 "$xvfbpid" 2>/dev/null || break
+            sleep 0.1
+        done
+        if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfbpid" 2>/dev/null &&
+            ! grep -q "already running\|failed" "$log"; then
+            export DISPLAY=":$n"
+            rm -f "$log"
+            return 0
+        fi
+        kill "$xvfbpid" 2>/dev/null
+        wait "$xvfbpid" 2>/dev/null
+        xvfbpid=
+    done
+    cat "$log"
+    rm -f "$log"
+    return 1
+}
