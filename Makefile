@@ -22,7 +22,7 @@ FUZZSECONDS ?= 30
 # fail when the build does.
 SHELL = /bin/bash
 
-.PHONY: all deps deps-play configure configure-play build build-play play test sanitize bench fuzz clean
+.PHONY: all deps deps-play configure configure-play build build-play play test sanitize bench fuzz levelreport clean
 
 all: build
 
@@ -62,6 +62,11 @@ sanitize: deps
 bench: build
 	@if [ -x $(BUILD)/bin/zukbench ]; then ./$(BUILD)/bin/zukbench; \
 	else echo "bench: no benchmarks are built (Google Benchmark missing, or bench/ is empty)"; fi
+
+# The level flown by the automatic players (idle, novice, good) over 20
+# seeds: a report and a loss map for each player in $(BUILD)/levelreport.
+levelreport: build
+	./$(BUILD)/bin/levelreport --data $(BUILD)/bin --out $(BUILD)/levelreport
 
 # libFuzzer targets (clang), each run FUZZSECONDS over seeds from the game's data.
 fuzz: build

@@ -1,0 +1,88 @@
+// Automatic players that fly the real game to measure its level.
+//
+// A player runs in-process on a headless machine: each frame it reads what
+// a person reads on the screen (the ship, the tiles and turrets in the
+// window, the enemy shots in flight and where they are heading), decides
+// which keys to hold, and presses and lets go of them through the machine's
+// keyboard chain, so the play's own keyboard handler sees them. The play
+// itself (playframe) is the game's, at the default options.
+//
+// Three players, each deterministic for a seed (the seed drives the game's
+// random numbers and the player's own variations):
+//
+//   idle    holds no key at all. It shows what the level does to a ship that
+//           nobody steers: where it is shot, and whether a wall parks it.
+//   novice  holds Fire all the time and never bombs or uses Left and Right.
+//           It looks only two tiles ahead of the ship and steers for the
+//           middle of the open gap there (breakable tiles count as walls to
+//           it). It reacts late: it acts on what it saw 12 to 20 frames ago
+//           (a different delay for each seed) and corrects its height from
+//           where the ship was 3 frames ago, so it overshoots. It does not
+//           see enemy shots at all.
+//   good    plans a way through the next ten columns (walls it can shoot
+//           count as passable at a price, cells in a turret's line of fire
+//           cost more), fires when a turret or a breakable tile lies ahead
+//           in its row, bombs a turret or breakable tile in the column below
+//           it, and dodges: it tries every pair of key choices for the next
+//           4 and 12 frames against the enemy shots it can see and the
+//           streams the guns in the window will fire next, and takes the
+//           one with the fewest hits that keeps it on its way.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class skill { idle, novice, good };
+const char* skillname(skill who);
+
+// Energy lost in one frame, and what it came from.
+struct lossevent {
+    int frame;
+    int shipx, shipy; // world position of the ship when it was hit
+    int hits;
+    int sourcetile; // the firing enemy's tile (2, 23, 25, 27, 29), 0 if unknown
+    int sourcex;    // world x of that enemy's tile, -1 if unknown
+};
+
+// A change of a held key, seen by the play from frame `frame` + 1 on.
+struct keychange {
+    int frame;
+    const char* key; // a key name of the input script grammar
+    bool down;
+};
+
+struct flight {
+    skill who = skill::idle;
+    unsigned seed = 0;
+    int frames = 0;   // frames flown
+    int distance = 0; // furthest view x reached (the world's end is worldmaxx)
+    int worldend = 0; // worldmaxx of the level
+    int hits = 0;
+    int energy = 0;        // at the end
+    bool died = false;     // the energy ran out
+    bool finished = false; // the view reached the world's right end
+    bool stuck = false;    // the view stood still for five seconds
+    std::vector<lossevent> losses;
+    std::vector<keychange> keys;
+    std::vector<std::pair<int, int>> path; // the ship's position every 4 frames
+    double seconds() const { return frames / 70.0; }
+};
+
+// Opens the game's data in `datadir` (the library, the tiles and sprites)
+// the way the game does at start-up. False with a message when it cannot.
+bool opengamedata(const std::string& datadir, std::string& error);
+
+// One play of the level by `who`, at the default options, for at most
+// `maxframes` frames. opengamedata must have succeeded.
+flight fly(skill who, unsigned seed, int maxframes = 12000);
+
+// A picture of the whole level (in four bands, left to right, top to
+// bottom) with every flight's path, the places its energy was lost and
+// where it ended, written as an indexed PNG.
+bool writelossmap(const std::string& path, const std::vector<flight>& flights, std::string& error);
+
+// An input script for the headless game that makes the same flight from the
+// menu (the intro ended with Esc, the menu opened with F10), ending with
+// Esc and QUIT.
+std::string flightscript(const flight& f);
