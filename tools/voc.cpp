@@ -73,7 +73,7 @@ bool readwav(const std::vector<uint8_t>& f, wavdata& w, std::string& error)
                         x |= int32_t(s[b]) << (8 * (4 - bytes + b));
                     v = x / 2147483648.0;
                 }
-                w.samples[i] = float(std::clamp(v, -1.0, 1.0));
+                w.samples[i] = std::isnan(v) ? 0.0f : float(std::clamp(v, -1.0, 1.0));
             }
             return true;
         }
@@ -100,6 +100,10 @@ std::vector<float> resample(const std::vector<float>& in, int channels, double r
     return out;
 }
 
+// The smallest output limit of to-wav (see there): 2M samples, 47 s of
+// 44.1 kHz stereo.
+constexpr size_t towavminimum = size_t(1) << 21;
+
 int fromwav(const std::string& in, const std::string& out)
 {
     const std::string cmd = "voc from-wav";
@@ -121,6 +125,7 @@ int fromwav(const std::string& in, const std::string& out)
     long tc = std::clamp(std::lround(256.0 - 1000000.0 / w.rate), 0L, 255L);
     double blockrate = 1000000.0 / double(256 - tc);
     mono = resample(mono, 1, blockrate / w.rate);
+    if (mono.empty() && frames > 0) return tool::fail(cmd, in + ": cannot resample the sound");
     std::vector<uint8_t> pcm(mono.size());
     for (size_t i = 0; i < mono.size(); i++)
         pcm[i] = uint8_t(std::clamp(std::lround(mono[i] * 127.0f) + 128, 0L, 255L));
@@ -145,9 +150,16 @@ int towav(const std::string& in, const std::string& out)
     unsigned offset = tool::get16(file.data() + 20);
     if (offset < 26 || offset > file.size())
         return tool::fail(cmd, in + ": the data offset points outside the file");
-    vocsound snd = vocdecode(file.data() + offset, file.size() - offset);
+    // What a file may turn into is bounded by its size, so that a few
+    // bytes of repeat loops or odd rates cannot ask for gigabytes: the
+    // limit is far above what any real recording needs.
+    const size_t limit = std::max<size_t>(towavminimum, file.size() * 16);
+    vocsound snd = vocdecode(file.data() + offset, file.size() - offset, limit);
     if (snd.truncated)
         tool::warn(cmd, in + ": a block runs past the end of the file; the sound ends there");
+    if (snd.limited)
+        tool::warn(cmd, in + ": its repeat loops are cut short (at most " + std::to_string(limit) +
+                            " samples and " + std::to_string(maxblockvisits) + " blocks)");
     if (snd.loopsegment != SIZE_MAX)
         tool::warn(cmd, in + ": an endless repeat loop is written once");
     if (snd.segments.empty()) return tool::fail(cmd, in + ": no sound data");
@@ -158,12 +170,30 @@ int towav(const std::string& in, const std::string& out)
         rate = std::max(rate, s.rate);
         channels = std::max(channels, s.channels);
     }
+    // The resampler takes ratios up to 256, and the output must fit the
+    // limit: both are checked before anything is allocated.
+    double outsamples = 0;
+    for (const auto& s : snd.segments) {
+        double ratio = double(rate) / s.rate;
+        if (ratio > 256)
+            return tool::fail(cmd, in + ": its sample rates (" + std::to_string(s.rate) + " and " +
+                                       std::to_string(rate) +
+                                       " Hz) are too far apart to resample (more than 256 times)");
+        outsamples += double(s.samples.size() / size_t(s.channels)) * ratio * channels;
+    }
+    if (outsamples > double(limit))
+        return tool::fail(cmd, in + ": the sound would be " + std::to_string(size_t(outsamples)) +
+                                   " samples long, more than the limit of " +
+                                   std::to_string(limit) + " for a file of its size");
     std::vector<int16_t> all;
+    all.reserve(size_t(outsamples) + 64 * snd.segments.size() * size_t(channels));
     for (const auto& s : snd.segments) {
         std::vector<float> f(s.samples.size());
         for (size_t i = 0; i < f.size(); i++)
             f[i] = s.samples[i] / 32768.0f;
         if (s.rate != rate) f = resample(f, s.channels, double(rate) / s.rate);
+        if (f.empty() && !s.samples.empty())
+            return tool::fail(cmd, in + ": cannot resample the sound");
         size_t frames = f.size() / size_t(s.channels);
         for (size_t i = 0; i < frames; i++)
             for (int c = 0; c < channels; c++) {

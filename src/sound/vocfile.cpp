@@ -102,12 +102,15 @@ struct decoder {
     int scale = 0;
     size_t total = 0;
     size_t maxsamples;
+    // The next sound starts a segment of its own (an endless loop's body).
+    bool split = false;
 
     vocsegment& segmentfor(uint32_t rate, int channels)
     {
-        if (out.segments.empty() || out.segments.back().rate != rate ||
+        if (split || out.segments.empty() || out.segments.back().rate != rate ||
             out.segments.back().channels != channels)
             out.segments.push_back({rate, channels, {}});
+        split = false;
         return out.segments.back();
     }
 
@@ -217,11 +220,20 @@ vocsound vocdecode(const uint8_t* blocks, size_t size, size_t maxsamples)
     format extformat;
     size_t loopstart = 0; // offset of the block after the repeat start
     size_t loopsegments = 0;
+    size_t looppass = 0; // samples before the current pass
     uint32_t loopsleft = 0;
     bool inloop = false;
+    // Repeats visit the same blocks again; a file of many tiny blocks in a
+    // long loop must not cost seconds. A million visits is a thousand
+    // times what any real file needs.
+    size_t visits = 0;
 
     size_t pos = 0;
     while (pos < size && !d.full()) {
+        if (++visits > maxblockvisits) {
+            d.out.limited = true;
+            break;
+        }
         uint8_t type = blocks[pos];
         if (type == 0) break;
         if (size - pos < 4) {
@@ -259,10 +271,13 @@ vocsound vocdecode(const uint8_t* blocks, size_t size, size_t maxsamples)
                 inloop = true;
                 loopsleft = get16(p);
                 loopstart = next;
-                // The body starts a segment of its own, so that an endless
-                // loop's start is a segment boundary.
-                d.out.segments.push_back({0, 1, {}});
-                loopsegments = d.out.segments.size() - 1;
+                looppass = d.total;
+                // An endless loop's body starts a segment of its own, so
+                // that the loop's start is a segment boundary. The passes
+                // of a finite loop run on in the segment they are in: they
+                // are one stretch of sound.
+                if (loopsleft == 0xFFFF) d.split = true;
+                loopsegments = d.out.segments.size();
             }
             break;
         case 7:
@@ -270,21 +285,19 @@ vocsound vocdecode(const uint8_t* blocks, size_t size, size_t maxsamples)
                 if (loopsleft == 0xFFFF) {
                     // Endless: what follows is never reached. A loop with
                     // sound in it repeats; an empty one is just passed.
-                    bool sound = false;
-                    for (size_t i = loopsegments; i < d.out.segments.size(); i++)
-                        sound |= !d.out.segments[i].samples.empty();
-                    if (sound) {
+                    if (d.total > looppass) {
                         d.out.loopsegment = loopsegments;
                         next = size;
                     }
+                    d.split = false;
                     inloop = false;
-                } else if (loopsleft > 0) {
+                } else if (loopsleft > 0 && d.total > looppass) {
                     loopsleft--;
-                    // Each pass of the body starts its own segment so that
-                    // the loop points stay at segment boundaries.
-                    d.out.segments.push_back({0, 1, {}});
+                    looppass = d.total;
                     next = loopstart;
                 } else {
+                    // Done, or a body without sound: another pass would
+                    // add nothing but time.
                     inloop = false;
                 }
             }
@@ -345,7 +358,8 @@ vocsound vocdecode(const uint8_t* blocks, size_t size, size_t maxsamples)
         }
         pos = next;
     }
-    // Drop the empty segments that loop passes may have left.
+    if (d.full() && pos < size && blocks[pos] != 0) d.out.limited = true;
+    // Drop any empty segment (none should be left; the loop index follows).
     std::vector<vocsegment> kept;
     size_t loop = SIZE_MAX;
     for (size_t i = 0; i < d.out.segments.size(); i++) {

@@ -20,7 +20,12 @@ struct vocsound {
     size_t loopsegment = SIZE_MAX;
     // A block ran past the end of the data: the sound ends there.
     bool truncated = false;
+    // The sample limit or the limit on block visits ended the sound early.
+    bool limited = false;
 };
+
+// Repeat loops revisit blocks; decoding stops after this many visits.
+inline constexpr size_t maxblockvisits = 1u << 20;
 
 // Decodes the data blocks that start at `blocks` (the byte after the file
 // header) and lie within `size` bytes. Block types: 0 end; 1 sound data
@@ -31,8 +36,11 @@ struct vocsound {
 // (rate, stereo); 9 sound data in the new format (8-bit unsigned, 16-bit
 // signed, A-law and mu-law PCM, mono or stereo; the Creative ADPCMs, mono;
 // other codecs skipped). Unknown blocks are skipped by their length. Finite
-// loops are written out, up to `maxsamples` in all. Samples are 16-bit:
-// 8-bit data v becomes (v - 128) * 256.
+// loops are written out, up to `maxsamples` in all and `maxblockvisits`
+// blocks; a pass that adds no sound ends its loop. No segment is empty; a
+// finite loop's passes run on in one segment, and an endless loop's body
+// starts one of its own. Samples are 16-bit: 8-bit data v becomes
+// (v - 128) * 256.
 vocsound vocdecode(const uint8_t* blocks, size_t size, size_t maxsamples = 16u << 20);
 
 // The 26-byte file header ("Creative Voice File", 1Ah, data offset 26,

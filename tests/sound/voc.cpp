@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -231,6 +232,67 @@ TEST(VocDecode, DamagedDataEndsTheSoundNotTheProgram)
     std::vector<uint8_t> loop = cat({vocblock(6, le16(0xFFFE)), good, vocblock(7, {}), {0}});
     s = vocdecode(loop.data(), loop.size(), 1000);
     EXPECT_EQ(flat(s).size(), 1000u);
+}
+
+// Repeat loops from a hostile file: each case must end at once, in little
+// memory, with no empty segment (each would cost the mixer a resampler run).
+TEST(VocDecode, RepeatLoopsAreBoundedAndLeaveNoEmptySegments)
+{
+    std::vector<uint8_t> sample = vocblock(1, {tc8000, 0, 200});
+    std::vector<uint8_t> emptyloops, markers, manysmall;
+    for (int i = 0; i < 5000; i++)
+        emptyloops = cat({emptyloops, vocblock(6, le16(0xFFFE)), vocblock(7, {})});
+    markers = cat({vocblock(6, le16(0xFFFE)), sample});
+    for (int i = 0; i < 5000; i++)
+        markers = cat({markers, vocblock(4, le16(1))});
+    markers = cat({markers, vocblock(7, {})});
+    for (int i = 0; i < 2000; i++)
+        manysmall = cat({manysmall, vocblock(6, le16(0xFFFE)), sample, vocblock(7, {})});
+    struct {
+        const char* name;
+        std::vector<uint8_t> blocks;
+        size_t samples; // SIZE_MAX: only bounded
+    } cases[] = {
+        {"thousands of empty loops", emptyloops, 0},
+        {"a one-sample body among thousands of markers", markers, SIZE_MAX},
+        {"thousands of loops of one sample", manysmall, SIZE_MAX},
+        {"a body of silence only",
+         cat({vocblock(6, le16(3)), vocblock(3, {1, 0, tc8000}), vocblock(7, {})}), 8},
+    };
+    for (const auto& c : cases) {
+        auto start = std::chrono::steady_clock::now();
+        vocsound s = vocdecode(c.blocks.data(), c.blocks.size());
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 2.0) << c.name;
+        size_t total = flat(s).size();
+        if (c.samples != SIZE_MAX) {
+            EXPECT_EQ(total, c.samples) << c.name;
+        }
+        EXPECT_LE(total, size_t(16) << 20) << c.name;
+        EXPECT_LE(s.segments.size(), 4u) << c.name;
+        for (const auto& seg : s.segments)
+            EXPECT_FALSE(seg.samples.empty()) << c.name;
+    }
+    // The marker case stops on block visits, and says so.
+    EXPECT_TRUE(vocdecode(markers.data(), markers.size()).limited);
+}
+
+TEST(VocDecode, AFiniteLoopIsOneStretchAndAnEndlessOneStartsItsOwn)
+{
+    std::vector<uint8_t> sample = vocblock(1, {tc8000, 0, 200, 100});
+    std::vector<uint8_t> finite =
+        cat({sample, vocblock(6, le16(39)), sample, vocblock(7, {}), sample, {0}});
+    vocsound s = vocdecode(finite.data(), finite.size());
+    ASSERT_EQ(s.segments.size(), 1u);
+    EXPECT_EQ(s.segments[0].samples.size(), 2u * 42);
+    EXPECT_EQ(s.loopsegment, SIZE_MAX);
+
+    std::vector<uint8_t> endless =
+        cat({sample, vocblock(6, le16(0xFFFF)), sample, vocblock(7, {})});
+    s = vocdecode(endless.data(), endless.size());
+    ASSERT_EQ(s.segments.size(), 2u);
+    EXPECT_EQ(s.loopsegment, 1u);
 }
 
 // ----------------------------------------------------------------- the driver
