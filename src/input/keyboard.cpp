@@ -10,13 +10,14 @@
 #include "input/keyboard.h"
 
 #include "platform/machine.h"
+#include "platform/scancodes.h"
 
-uint16_t keyscan[keycount] = {0x48, 0x50, 0x4B, 0x4D, 0x01, 0x1D, 0x38};
+uint16_t keyscan[keycount] = {scancode("up"),    scancode("down"), scancode("left"),
+                              scancode("right"), scancode("esc"),  scancode("ctrl"),
+                              scancode("alt")};
 int16_t keystate[keycount];
 
 namespace {
-
-constexpr int keyboardvector = 9;
 
 interrupthandler oldkeyhandler = nullptr;
 uint16_t savedkeyhead;
@@ -39,32 +40,27 @@ void installkeyboard()
 {
     // A second install would make the handler chain to itself; the first
     // one stays in force until removekeyboard.
-    if (installed)
-        return;
+    if (installed) return;
     installed = true;
     oldkeyhandler = getvect(keyboardvector);
     setvect(keyboardvector, keyhandler);
     savedkeyhead = biosword(bioskeyhead) & 0xFF;
     headkeyreal = (biosword(bioskeytail) & 0xFF) != savedkeyhead;
     fixedkeytail = static_cast<uint16_t>(savedkeyhead + 2);
-    if (fixedkeytail > bioskeylast)
-        fixedkeytail = bioskeyfirst;
+    if (fixedkeytail > bioskeylast) fixedkeytail = bioskeyfirst;
 }
 
 void keyhandler()
 {
-    uint8_t s = inportb(0x60);
+    uint8_t s = inportb(keyboardport);
     // The E0 prefix of the grey keys matches nothing, so they count as the
     // keypad arrows and the left-hand Ctrl and Alt.
     for (int i = 0; i < keycount; i++) {
-        if (keyscan[i] == s)
-            keystate[i] = 1;
-        if (keyscan[i] + 0x80 == s)
-            keystate[i] = 0;
+        if (keyscan[i] == s) keystate[i] = 1;
+        if (keyscan[i] + scanrelease == s) keystate[i] = 0;
     }
     uint16_t tailbefore = biosword(bioskeytail) & 0xFF;
-    if (oldkeyhandler)
-        oldkeyhandler();
+    if (oldkeyhandler) oldkeyhandler();
     if (tailbefore == savedkeyhead && (biosword(bioskeytail) & 0xFF) != savedkeyhead)
         headkeyreal = true;
     setlowbyte(bioskeytail, fixedkeytail);
@@ -72,11 +68,9 @@ void keyhandler()
 
 void removekeyboard()
 {
-    if (!installed)
-        return;
+    if (!installed) return;
     installed = false;
     setvect(keyboardvector, oldkeyhandler);
     setlowbyte(bioskeyhead, savedkeyhead);
-    if (!headkeyreal)
-        setlowbyte(bioskeytail, savedkeyhead);
+    if (!headkeyreal) setlowbyte(bioskeytail, savedkeyhead);
 }

@@ -2,18 +2,14 @@
 // data area, and the DOS and BIOS key reads on the BIOS buffer.
 #include "platform/backend.h"
 #include "platform/machine.h"
+#include "platform/scancodes.h"
 #include "platform/script.h"
 
 uint8_t biosdataarea[256];
 
 namespace {
 
-// Offsets in the BIOS data area.
-constexpr uint16_t shiftflags = 0x17;           // 0 right shift, 1 left shift, 2 ctrl, 3 alt,
-                                                // 4 scroll, 5 num, 6 caps, 7 insert (toggles)
-constexpr uint16_t shiftflags2 = 0x18;          // 0 left ctrl, 1 left alt, 4..6 lock keys held
 constexpr uint16_t bufferend = bioskeylast + 2; // one past the last slot
-constexpr uint16_t keyflags3 = 0x96;            // 1 last byte was E0, 2 right ctrl, 3 right alt
 
 interrupthandler vectors[256];
 uint8_t port60;
@@ -24,9 +20,9 @@ struct biosinit {
     {
         setbiosword(bioskeyhead, bioskeyfirst);
         setbiosword(bioskeytail, bioskeyfirst);
-        setbiosword(0x80, bioskeyfirst);
-        setbiosword(0x82, bufferend);
-        vectors[9] = biosint9;
+        setbiosword(bioskeystart, bioskeyfirst);
+        setbiosword(bioskeyend, bufferend);
+        vectors[keyboardvector] = biosint9;
     }
 } biosinitialiser;
 
@@ -77,7 +73,9 @@ void waitforkey()
         currentbackend().waitkey();
 }
 
-// Keypad 47h..53h with Num Lock on (or Shift held).
+// The keypad's thirteen keys, 7 (47h) to the period (53h), with Num Lock
+// on (or Shift held).
+constexpr uint8_t keypadfirst = scancode("kp7"), keypadlast = scancode("kpperiod");
 const char keypaddigits[] = "789-456+1230.";
 
 // The cursor keys 47h..53h with Ctrl (keypad or grey) and with Alt (grey
@@ -93,9 +91,9 @@ void storemovekey(uint8_t make, bool ctrl, bool alt, bool grey)
 {
     uint8_t scan = make;
     if (alt && grey)
-        scan = altmovekeys[make - 0x47];
+        scan = altmovekeys[make - keypadfirst];
     else if (ctrl)
-        scan = ctrlmovekeys[make - 0x47];
+        scan = ctrlmovekeys[make - keypadfirst];
     if (scan) storekey(0, scan);
 }
 
@@ -113,7 +111,7 @@ void setvect(int vector, interrupthandler handler)
 
 uint8_t inportb(uint16_t port)
 {
-    return port == 0x60 ? port60 : 0;
+    return port == keyboardport ? port60 : 0;
 }
 
 uint16_t biosword(uint16_t offset)
@@ -132,13 +130,13 @@ void setbiosword(uint16_t offset, uint16_t value)
 void keyboardbyte(uint8_t byte)
 {
     port60 = byte;
-    if (interrupthandler h = vectors[9]) h();
+    if (interrupthandler h = vectors[keyboardvector]) h();
 }
 
 void keyboardkey(uint8_t make, bool extended, bool down)
 {
-    if (extended) keyboardbyte(0xE0);
-    keyboardbyte(down ? make : uint8_t(make | 0x80));
+    if (extended) keyboardbyte(scanprefix);
+    keyboardbyte(down ? make : uint8_t(make | scanrelease));
 }
 
 bool keywaiting()
@@ -148,48 +146,51 @@ bool keywaiting()
 
 void biosint9()
 {
-    uint8_t byte = inportb(0x60);
-    uint8_t& flags = biosdataarea[shiftflags];
-    uint8_t& flags2 = biosdataarea[shiftflags2];
-    uint8_t& flags3 = biosdataarea[keyflags3];
-    if (byte == 0xE0) {
+    uint8_t byte = inportb(keyboardport);
+    uint8_t& flags = biosdataarea[biosshiftflags];
+    uint8_t& flags2 = biosdataarea[biosshiftflags2];
+    uint8_t& flags3 = biosdataarea[bioskeyflags3];
+    if (byte == scanprefix) {
         flags3 |= 0x02;
         return;
     }
-    if (byte == 0xE1) // the Pause key's prefix: nothing to store
+    if (byte == scanpauseprefix) // nothing to store
         return;
     const bool extended = flags3 & 0x02;
     flags3 &= uint8_t(~0x02);
-    const bool release = byte & 0x80;
-    const uint8_t make = byte & 0x7F;
+    const bool release = byte & scanrelease;
+    const uint8_t make = byte & uint8_t(~scanrelease);
 
     // Shift keys and locks.
     switch (make) {
-    case 0x2A:
-    case 0x36:
+    case scancode("shift"):
+    case scancode("rshift"):
         if (extended) // the keyboard's own fake shifts around grey keys
             return;
         {
-            uint8_t bit = make == 0x2A ? 0x02 : 0x01;
+            uint8_t bit = make == scancode("shift") ? 0x02 : 0x01;
             flags = release ? uint8_t(flags & ~bit) : uint8_t(flags | bit);
         }
         return;
-    case 0x1D:
-    case 0x38: {
-        uint8_t left = make == 0x1D ? 0x01 : 0x02;  // in flags2
-        uint8_t right = make == 0x1D ? 0x04 : 0x08; // in flags3
+    case scancode("ctrl"):
+    case scancode("alt"): {
+        const bool isctrl = make == scancode("ctrl");
+        uint8_t left = isctrl ? 0x01 : 0x02;  // in flags2
+        uint8_t right = isctrl ? 0x04 : 0x08; // in flags3
         uint8_t& side = extended ? flags3 : flags2;
         uint8_t bit = extended ? right : left;
         side = release ? uint8_t(side & ~bit) : uint8_t(side | bit);
-        uint8_t any = make == 0x1D ? 0x04 : 0x08;
+        uint8_t any = isctrl ? 0x04 : 0x08;
         bool held = (flags2 & left) || (flags3 & right);
         flags = held ? uint8_t(flags | any) : uint8_t(flags & ~any);
         return;
     }
-    case 0x3A:
-    case 0x45:
-    case 0x46: {
-        uint8_t toggle = make == 0x3A ? 0x40 : make == 0x45 ? 0x20 : 0x10;
+    case scancode("capslock"):
+    case scancode("numlock"):
+    case scancode("scrolllock"): {
+        uint8_t toggle = make == scancode("capslock")  ? 0x40
+                         : make == scancode("numlock") ? biosnumlock
+                                                       : 0x10;
         if (release) {
             flags2 &= uint8_t(~toggle);
         } else if (!(flags2 & toggle)) { // typematic repeats do not toggle again
@@ -209,37 +210,38 @@ void biosint9()
 
     // Function keys: F1..F10 3Bh..44h, with Shift 54h.., Ctrl 5Eh.., Alt
     // 68h..; F11 and F12 85h/86h, 87h/88h, 89h/8Ah, 8Bh/8Ch.
-    if (make >= 0x3B && make <= 0x44) {
-        int n = make - 0x3B;
+    if (make >= scancode("f1") && make <= scancode("f10")) {
+        int n = make - scancode("f1");
         storekey(0, uint8_t(alt ? 0x68 + n : ctrl ? 0x5E + n : shift ? 0x54 + n : make));
         return;
     }
-    if (make == 0x57 || make == 0x58) {
-        int n = make - 0x57;
+    if (make == scancode("f11") || make == scancode("f12")) {
+        int n = make - scancode("f11");
         storekey(0, uint8_t((alt ? 0x8B : ctrl ? 0x89 : shift ? 0x87 : 0x85) + n));
         return;
     }
 
     if (extended) {
-        if (make == 0x1C)
-            storekey(ctrl ? 10 : 13, 0x1C);
-        else if (make == 0x35)
-            storekey('/', 0x35);
-        else if (make >= 0x47 && make <= 0x53 && make != 0x4A && make != 0x4C && make != 0x4E) {
-            if (make == 0x52) flags ^= 0x80;
+        if (make == scancode("kpenter"))
+            storekey(ctrl ? 10 : 13, make);
+        else if (make == scancode("kpdivide"))
+            storekey('/', make);
+        else if (make >= keypadfirst && make <= keypadlast && make != scancode("kpminus") &&
+                 make != scancode("kp5") && make != scancode("plus")) {
+            if (make == scancode("insert")) flags ^= 0x80;
             storemovekey(make, ctrl, alt, true);
         }
         return;
     }
 
     // The keypad's own block.
-    if (make >= 0x47 && make <= 0x53) {
-        char digit = keypaddigits[make - 0x47];
-        bool numbers = bool(flags & 0x20) != shift;
-        if (make == 0x4A || make == 0x4E || (numbers && !alt && !ctrl)) {
+    if (make >= keypadfirst && make <= keypadlast) {
+        char digit = keypaddigits[make - keypadfirst];
+        bool numbers = bool(flags & biosnumlock) != shift;
+        if (make == scancode("kpminus") || make == scancode("plus") || (numbers && !alt && !ctrl)) {
             storekey(uint8_t(digit), make);
-        } else if (make != 0x4C) {
-            if (make == 0x52) flags ^= 0x80;
+        } else if (make != scancode("kp5")) {
+            if (make == scancode("kp0")) flags ^= 0x80;
             storemovekey(make, ctrl, alt, false);
         }
         return;
@@ -249,8 +251,8 @@ void biosint9()
     if (!plain) return;
     const bool letter = plain >= 'a' && plain <= 'z';
     if (alt) {
-        if (make >= 0x02 && make <= 0x0D) // the digit row: 78h..83h
-            storekey(0, uint8_t(0x78 + make - 0x02));
+        if (make >= scancode("1") && make <= scancode("equals")) // the digit row: 78h..83h
+            storekey(0, uint8_t(0x78 + make - scancode("1")));
         else
             storekey(0, make);
         return;
@@ -258,19 +260,20 @@ void biosint9()
     if (ctrl) {
         if (letter)
             storekey(uint8_t(plain - 'a' + 1), make);
-        else if (make == 0x1C)
+        else if (make == scancode("enter"))
             storekey(10, make);
-        else if (make == 0x0E)
+        else if (make == scancode("backspace"))
             storekey(127, make);
-        else if (make == 0x01 || make == 0x1A || make == 0x1B || make == 0x2B)
+        else if (make == scancode("esc") || make == scancode("lbracket") ||
+                 make == scancode("rbracket") || make == scancode("backslash"))
             storekey(uint8_t(layoutplain[make] == 27 ? 27 : (layoutshift[make] & 0x1F)), make);
         return;
     }
     bool upper = shift;
     if (letter && (flags & 0x40)) upper = !upper;
     char c = upper ? layoutshift[make] : plain;
-    if (make == 0x0F && shift) { // Shift+Tab
-        storekey(0, 0x0F);
+    if (make == scancode("tab") && shift) { // Shift+Tab
+        storekey(0, make);
         return;
     }
     storekey(uint8_t(c), make);

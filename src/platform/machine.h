@@ -75,6 +75,7 @@ void delay(unsigned ms);
 // Interrupt vectors. Only vector 9 (the keyboard interrupt) is raised by
 // the machine: once for every scan-code byte, with the byte in port 60h.
 using interrupthandler = void (*)();
+inline constexpr int keyboardvector = 9;
 interrupthandler getvect(int vector);
 void setvect(int vector, interrupthandler handler);
 
@@ -86,6 +87,7 @@ void biosint9();
 // I/O port read. Port 60h is the keyboard controller's data byte (the
 // scan-code byte of the interrupt being served); other ports read 0.
 uint8_t inportb(uint16_t port);
+inline constexpr uint16_t keyboardport = 0x60;
 
 // The BIOS data area, segment 40h. The keyboard buffer's head and tail
 // words sit at 1Ah and 1Ch, its sixteen slots at 1Eh..3Dh.
@@ -94,6 +96,16 @@ inline constexpr uint16_t bioskeyhead = 0x1A;  // word: offset of the next key t
 inline constexpr uint16_t bioskeytail = 0x1C;  // word: offset where the next key goes
 inline constexpr uint16_t bioskeyfirst = 0x1E; // the first of the sixteen slots
 inline constexpr uint16_t bioskeylast = 0x3C;  // the last slot
+inline constexpr uint16_t bioskeystart = 0x80; // word: the buffer's first slot
+inline constexpr uint16_t bioskeyend = 0x82;   // word: one past its last slot
+// The shift state the BIOS keeps: bits 0 right Shift, 1 left Shift, 2 Ctrl,
+// 3 Alt, 4 Scroll Lock, 5 Num Lock, 6 Caps Lock, 7 Insert (the last four
+// toggle); in the second byte 0 left Ctrl, 1 left Alt, 4..6 the lock keys
+// held; in the third 1 the last byte was E0, 2 right Ctrl, 3 right Alt.
+inline constexpr uint16_t biosshiftflags = 0x17;
+inline constexpr uint16_t biosshiftflags2 = 0x18;
+inline constexpr uint16_t bioskeyflags3 = 0x96;
+inline constexpr uint8_t biosnumlock = 0x20; // in biosshiftflags
 uint16_t biosword(uint16_t offset);
 void setbiosword(uint16_t offset, uint16_t value);
 

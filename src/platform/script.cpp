@@ -8,6 +8,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "platform/scancodes.h"
+
 // clang-format off
 const char layoutplain[layoutsize] = {
     0,   27,  '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '-', '=', 8,   9,     // 00-0F
@@ -29,38 +31,6 @@ const char layoutshift[layoutsize] = {
 
 namespace {
 
-struct namedkey {
-    const char* name;
-    uint8_t make;
-    bool extended;
-};
-
-// Names first, then the one-character names of letters and digits, which
-// are derived from the layout.
-const namedkey namedkeys[] = {
-    {"esc", 0x01, false},        {"minus", 0x0C, false},     {"equals", 0x0D, false},
-    {"backspace", 0x0E, false},  {"tab", 0x0F, false},       {"lbracket", 0x1A, false},
-    {"rbracket", 0x1B, false},   {"enter", 0x1C, false},     {"ctrl", 0x1D, false},
-    {"semicolon", 0x27, false},  {"quote", 0x28, false},     {"backquote", 0x29, false},
-    {"shift", 0x2A, false},      {"backslash", 0x2B, false}, {"comma", 0x33, false},
-    {"period", 0x34, false},     {"slash", 0x35, false},     {"rshift", 0x36, false},
-    {"kpmultiply", 0x37, false}, {"alt", 0x38, false},       {"space", 0x39, false},
-    {"capslock", 0x3A, false},   {"f1", 0x3B, false},        {"f2", 0x3C, false},
-    {"f3", 0x3D, false},         {"f4", 0x3E, false},        {"f5", 0x3F, false},
-    {"f6", 0x40, false},         {"f7", 0x41, false},        {"f8", 0x42, false},
-    {"f9", 0x43, false},         {"f10", 0x44, false},       {"numlock", 0x45, false},
-    {"scrolllock", 0x46, false}, {"kp7", 0x47, false},       {"kp8", 0x48, false},
-    {"kp9", 0x49, false},        {"kpminus", 0x4A, false},   {"kp4", 0x4B, false},
-    {"kp5", 0x4C, false},        {"kp6", 0x4D, false},       {"plus", 0x4E, false},
-    {"kp1", 0x4F, false},        {"kp2", 0x50, false},       {"kp3", 0x51, false},
-    {"kp0", 0x52, false},        {"kpperiod", 0x53, false},  {"f11", 0x57, false},
-    {"f12", 0x58, false},        {"kpenter", 0x1C, true},    {"rctrl", 0x1D, true},
-    {"kpdivide", 0x35, true},    {"ralt", 0x38, true},       {"home", 0x47, true},
-    {"up", 0x48, true},          {"pageup", 0x49, true},     {"left", 0x4B, true},
-    {"right", 0x4D, true},       {"end", 0x4F, true},        {"down", 0x50, true},
-    {"pagedown", 0x51, true},    {"insert", 0x52, true},     {"delete", 0x53, true},
-};
-
 // The make code and Shift state that type a character, or false.
 bool keyforchar(char c, uint8_t& make, bool& shift)
 {
@@ -68,7 +38,8 @@ bool keyforchar(char c, uint8_t& make, bool& shift)
         const char* table = pass ? layoutshift : layoutplain;
         // The main keys before the keypad's '-', '+' and '*'.
         for (int m = 1; m < layoutsize; ++m) {
-            if (table[m] == c && c != 0 && m != 0x37 && m != 0x4A && m != 0x4E) {
+            if (table[m] == c && c != 0 && m != scancode("kpmultiply") &&
+                m != scancode("kpminus") && m != scancode("plus")) {
                 make = uint8_t(m);
                 shift = pass == 1;
                 return true;
@@ -115,27 +86,20 @@ bool keybyname(const std::string& name, uint8_t& make, bool& extended)
     std::string n;
     for (char c : name)
         n += char(std::tolower(uint8_t(c)));
-    for (const auto& k : namedkeys) {
+    for (const keyrow& k : keytable) {
         if (n == k.name) {
             make = k.make;
             extended = k.extended;
             return true;
         }
     }
-    if (n.size() == 1 && (std::isalnum(uint8_t(n[0])))) {
-        bool shift = false;
-        extended = false;
-        return keyforchar(n[0], make, shift);
-    }
     return false;
 }
 
 std::string keyname(uint8_t make, bool extended)
 {
-    for (const auto& k : namedkeys)
+    for (const keyrow& k : keytable)
         if (k.make == make && k.extended == extended) return k.name;
-    if (!extended && make < layoutsize && std::isalnum(uint8_t(layoutplain[make])))
-        return std::string(1, layoutplain[make]);
     return {};
 }
 
@@ -182,10 +146,10 @@ bool parsescript(const std::string& text, const std::string& name, uint32_t base
                 bool shift = false;
                 if (!keyforchar(c, make, shift))
                     return fail(std::string("cannot type the character '") + c + "'");
-                if (shift) addkey(parsed, t, 0x2A, false, true);
+                if (shift) addkey(parsed, t, scancode("shift"), false, true);
                 addkey(parsed, t, make, false, true);
                 addkey(parsed, t + 1, make, false, false);
-                if (shift) addkey(parsed, t + 1, 0x2A, false, false);
+                if (shift) addkey(parsed, t + 1, scancode("shift"), false, false);
                 ++t;
             }
             continue;

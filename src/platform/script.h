@@ -27,7 +27,8 @@ struct scriptevent {
 bool parsescript(const std::string& text, const std::string& name, uint32_t base,
                  std::vector<scriptevent>& events, std::string& error);
 
-// A key by its script name ("esc", "f10", "a", "7", ...); false if unknown.
+// A key by its script name (a row of keytable: "esc", "f10", "a", "7", ...,
+// in any case); false if unknown.
 bool keybyname(const std::string& name, uint8_t& make, bool& extended);
 // The script name of a set-1 key, or empty when it has none.
 std::string keyname(uint8_t make, bool extended);

@@ -63,15 +63,15 @@ uint16_t call(int function, uint16_t ax, uint16_t cx, const void* address,
         installed = true;
         cmfreset();
         opltimer(timerinterrupt, clockvalue);
-        previouskeyboard = getvect(9);
-        setvect(9, keyboardinterrupt);
+        previouskeyboard = getvect(keyboardvector);
+        setvect(keyboardvector, keyboardinterrupt);
         return 1;
     case -2:
         if (!installed) return 0;
         cmfstop();
         opltimer(nullptr, 0);
         oplringout();
-        setvect(9, previouskeyboard);
+        setvect(keyboardvector, previouskeyboard);
         installed = false;
         return 0;
     case 1:

@@ -6,6 +6,7 @@
 #include "gfx/gfx.h"
 #include "input/mouse.h"
 #include "platform/machine.h"
+#include "platform/scancodes.h"
 
 const char* menutitles[menucount] = {};
 menulist menulists[menucount];
@@ -14,7 +15,7 @@ menusettingsrecord menusettings = {};
 block barsave = nullptr;
 block listsave = nullptr;
 int16_t openlist = nolistopen;
-uint8_t menukey = 0x44;
+uint8_t menukey = scancode("f10");
 
 namespace {
 
@@ -177,13 +178,13 @@ int menuchoice()
         bool open = openlist != nolistopen;
         if (c == menukey)
             pointmenu(0, 20);
-        else if (c == 0x4D && open)
+        else if (c == scancode("right") && open)
             pointmenu(openlist + 1, 20);
-        else if (c == 0x4B && open)
+        else if (c == scancode("left") && open)
             pointmenu(openlist - 1, 20);
-        else if (c == 0x48 && open)
+        else if (c == scancode("up") && open)
             pointmenu(openlist, menusettings.highlighted - 1);
-        else if (c == 0x50 && open)
+        else if (c == scancode("down") && open)
             pointmenu(openlist, menusettings.highlighted + 1);
         else if (c == 13)
             mousebuttons = 1;

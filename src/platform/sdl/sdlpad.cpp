@@ -7,6 +7,8 @@
 
 #include <map>
 
+#include "platform/scancodes.h"
+
 namespace {
 
 struct padkey {
@@ -14,7 +16,12 @@ struct padkey {
     bool extended;
 };
 
-constexpr padkey up{0x48, true}, down{0x50, true}, left{0x4B, true}, right{0x4D, true};
+consteval padkey key(std::string_view name)
+{
+    return {keynamed(name).make, keynamed(name).extended};
+}
+
+constexpr padkey up = key("up"), down = key("down"), left = key("left"), right = key("right");
 
 // Held sources per key (make | extended << 8).
 std::map<int, int> holders;
@@ -51,22 +58,22 @@ bool buttonkey(int button, padkey& k)
         k = right;
         return true;
     case SDL_CONTROLLER_BUTTON_A:
-        k = {0x1D, false};
+        k = key("ctrl");
         return true;
     case SDL_CONTROLLER_BUTTON_B:
-        k = {0x38, false};
+        k = key("alt");
         return true;
     case SDL_CONTROLLER_BUTTON_X:
-        k = {0x39, false};
+        k = key("space");
         return true;
     case SDL_CONTROLLER_BUTTON_Y:
-        k = {0x44, false};
+        k = key("f10");
         return true;
     case SDL_CONTROLLER_BUTTON_START:
-        k = {0x1C, false};
+        k = key("enter");
         return true;
     case SDL_CONTROLLER_BUTTON_BACK:
-        k = {0x01, false};
+        k = key("esc");
         return true;
     default:
         return false;

@@ -15,6 +15,7 @@
 #include "platform/audio.h"
 #include "platform/backend.h"
 #include "platform/machine.h"
+#include "platform/scancodes.h"
 #include "platform/script.h"
 #include "platform/sdl/sdl.h"
 #include "platform/sdl/sdlaudio.h"
@@ -51,128 +52,136 @@ struct setone {
     bool extended;
 };
 
+consteval setone key(std::string_view name)
+{
+    return {keynamed(name).make, keynamed(name).extended};
+}
+
 setone translate(SDL_Scancode code)
 {
-    static const uint8_t letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                        0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                        0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+    static const uint8_t letters[26] = {
+        scancode("a"), scancode("b"), scancode("c"), scancode("d"), scancode("e"), scancode("f"),
+        scancode("g"), scancode("h"), scancode("i"), scancode("j"), scancode("k"), scancode("l"),
+        scancode("m"), scancode("n"), scancode("o"), scancode("p"), scancode("q"), scancode("r"),
+        scancode("s"), scancode("t"), scancode("u"), scancode("v"), scancode("w"), scancode("x"),
+        scancode("y"), scancode("z")};
     if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z)
         return {letters[code - SDL_SCANCODE_A], false};
     if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_0)
-        return {uint8_t(0x02 + (code - SDL_SCANCODE_1)), false};
+        return {uint8_t(scancode("1") + (code - SDL_SCANCODE_1)), false};
     if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F10)
-        return {uint8_t(0x3B + (code - SDL_SCANCODE_F1)), false};
+        return {uint8_t(scancode("f1") + (code - SDL_SCANCODE_F1)), false};
     switch (code) {
     case SDL_SCANCODE_RETURN:
-        return {0x1C, false};
+        return key("enter");
     case SDL_SCANCODE_ESCAPE:
-        return {0x01, false};
+        return key("esc");
     case SDL_SCANCODE_BACKSPACE:
-        return {0x0E, false};
+        return key("backspace");
     case SDL_SCANCODE_TAB:
-        return {0x0F, false};
+        return key("tab");
     case SDL_SCANCODE_SPACE:
-        return {0x39, false};
+        return key("space");
     case SDL_SCANCODE_MINUS:
-        return {0x0C, false};
+        return key("minus");
     case SDL_SCANCODE_EQUALS:
-        return {0x0D, false};
+        return key("equals");
     case SDL_SCANCODE_LEFTBRACKET:
-        return {0x1A, false};
+        return key("lbracket");
     case SDL_SCANCODE_RIGHTBRACKET:
-        return {0x1B, false};
+        return key("rbracket");
     case SDL_SCANCODE_BACKSLASH:
-        return {0x2B, false};
+        return key("backslash");
     case SDL_SCANCODE_NONUSHASH:
-        return {0x2B, false};
+        return key("backslash");
     case SDL_SCANCODE_SEMICOLON:
-        return {0x27, false};
+        return key("semicolon");
     case SDL_SCANCODE_APOSTROPHE:
-        return {0x28, false};
+        return key("quote");
     case SDL_SCANCODE_GRAVE:
-        return {0x29, false};
+        return key("backquote");
     case SDL_SCANCODE_COMMA:
-        return {0x33, false};
+        return key("comma");
     case SDL_SCANCODE_PERIOD:
-        return {0x34, false};
+        return key("period");
     case SDL_SCANCODE_SLASH:
-        return {0x35, false};
+        return key("slash");
     case SDL_SCANCODE_NONUSBACKSLASH:
-        return {0x56, false};
+        return key("iso102");
     case SDL_SCANCODE_CAPSLOCK:
-        return {0x3A, false};
+        return key("capslock");
     case SDL_SCANCODE_F11:
-        return {0x57, false};
+        return key("f11");
     case SDL_SCANCODE_F12:
-        return {0x58, false};
+        return key("f12");
     case SDL_SCANCODE_SCROLLLOCK:
-        return {0x46, false};
+        return key("scrolllock");
     case SDL_SCANCODE_INSERT:
-        return {0x52, true};
+        return key("insert");
     case SDL_SCANCODE_HOME:
-        return {0x47, true};
+        return key("home");
     case SDL_SCANCODE_PAGEUP:
-        return {0x49, true};
+        return key("pageup");
     case SDL_SCANCODE_DELETE:
-        return {0x53, true};
+        return key("delete");
     case SDL_SCANCODE_END:
-        return {0x4F, true};
+        return key("end");
     case SDL_SCANCODE_PAGEDOWN:
-        return {0x51, true};
+        return key("pagedown");
     case SDL_SCANCODE_RIGHT:
-        return {0x4D, true};
+        return key("right");
     case SDL_SCANCODE_LEFT:
-        return {0x4B, true};
+        return key("left");
     case SDL_SCANCODE_DOWN:
-        return {0x50, true};
+        return key("down");
     case SDL_SCANCODE_UP:
-        return {0x48, true};
+        return key("up");
     case SDL_SCANCODE_NUMLOCKCLEAR:
-        return {0x45, false};
+        return key("numlock");
     case SDL_SCANCODE_KP_DIVIDE:
-        return {0x35, true};
+        return key("kpdivide");
     case SDL_SCANCODE_KP_MULTIPLY:
-        return {0x37, false};
+        return key("kpmultiply");
     case SDL_SCANCODE_KP_MINUS:
-        return {0x4A, false};
+        return key("kpminus");
     case SDL_SCANCODE_KP_PLUS:
-        return {0x4E, false};
+        return key("plus");
     case SDL_SCANCODE_KP_ENTER:
-        return {0x1C, true};
+        return key("kpenter");
     case SDL_SCANCODE_KP_1:
-        return {0x4F, false};
+        return key("kp1");
     case SDL_SCANCODE_KP_2:
-        return {0x50, false};
+        return key("kp2");
     case SDL_SCANCODE_KP_3:
-        return {0x51, false};
+        return key("kp3");
     case SDL_SCANCODE_KP_4:
-        return {0x4B, false};
+        return key("kp4");
     case SDL_SCANCODE_KP_5:
-        return {0x4C, false};
+        return key("kp5");
     case SDL_SCANCODE_KP_6:
-        return {0x4D, false};
+        return key("kp6");
     case SDL_SCANCODE_KP_7:
-        return {0x47, false};
+        return key("kp7");
     case SDL_SCANCODE_KP_8:
-        return {0x48, false};
+        return key("kp8");
     case SDL_SCANCODE_KP_9:
-        return {0x49, false};
+        return key("kp9");
     case SDL_SCANCODE_KP_0:
-        return {0x52, false};
+        return key("kp0");
     case SDL_SCANCODE_KP_PERIOD:
-        return {0x53, false};
+        return key("kpperiod");
     case SDL_SCANCODE_LCTRL:
-        return {0x1D, false};
+        return key("ctrl");
     case SDL_SCANCODE_LSHIFT:
-        return {0x2A, false};
+        return key("shift");
     case SDL_SCANCODE_LALT:
-        return {0x38, false};
+        return key("alt");
     case SDL_SCANCODE_RCTRL:
-        return {0x1D, true};
+        return key("rctrl");
     case SDL_SCANCODE_RSHIFT:
-        return {0x36, false};
+        return key("rshift");
     case SDL_SCANCODE_RALT:
-        return {0x38, true};
+        return key("ralt");
     default:
         return {0, false};
     }
@@ -579,7 +588,7 @@ bool sdlstart(std::string& error)
     }
     padstart();
     // The keypad starts as the host's Num Lock has it.
-    if (SDL_GetModState() & KMOD_NUM) biosdataarea[0x17] |= 0x20;
+    if (SDL_GetModState() & KMOD_NUM) biosdataarea[biosshiftflags] |= biosnumlock;
     if (!settings().recordpath.empty()) {
         record = std::fopen(settings().recordpath.c_str(), "w");
         if (!record)
