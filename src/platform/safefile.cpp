@@ -175,7 +175,9 @@ bool safefile::publish(std::string& error)
     if (std::ferror(file)) err = errno ? errno : EIO;
     if (std::fflush(file) != 0 && !err) err = errno;
     if (!err && how == mode::temporary) {
-        if (::fsync(::fileno(file)) != 0 || std::rename(temppath.c_str(), realpath.c_str()) != 0)
+        // No fsync: a log is put in place to be read at once, and a sync
+        // on a busy disk can take longer than its reader waits.
+        if (std::rename(temppath.c_str(), realpath.c_str()) != 0)
             err = errno;
         else {
             temppath.clear();
