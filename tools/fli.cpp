@@ -7,6 +7,7 @@
 #include "anim/flidecode.h"
 #include "anim/fliwriter.h"
 #include "platform/pngfile.h"
+#include "platform/safefile.h"
 #include "tools/toolcommon.h"
 #include "tools/zuktool.h"
 
@@ -73,25 +74,24 @@ int decode(const std::string& in, const std::string& outdir, bool raw)
         return true;
     };
     if (!decodefli(file, nothing, error)) return tool::fail("fli", in + ": " + error);
-    if (!tool::makedirectory(outdir, error)) return tool::fail("fli", error);
-    std::vector<std::string> written;
+    safefileset set;
+    if (!set.makefolder(outdir, error)) return tool::fail("fli", error);
     auto write = [&](int n, const std::vector<uint8_t>& pixels,
                      const std::vector<uint8_t>& palette) {
-        if (raw) {
-            written.push_back(framename(outdir, n, "idx"));
-            if (!tool::writefile(written.back(), pixels, error)) return false;
-            written.push_back(framename(outdir, n, "pal"));
-            return tool::writefile(written.back(), palette, error);
+        if (raw)
+            return set.add(framename(outdir, n, "idx"), pixels.data(), pixels.size(), error) &&
+                   set.add(framename(outdir, n, "pal"), palette.data(), palette.size(), error);
+        std::vector<uint8_t> png;
+        std::string path = framename(outdir, n, "png");
+        if (!encodepngindexed(fliwidth, fliheight, pixels.data(), palette.data(), png, error)) {
+            error = "cannot write " + path + ": " + error;
+            return false;
         }
-        written.push_back(framename(outdir, n, "png"));
-        return writepngindexed(written.back(), fliwidth, fliheight, pixels.data(), palette.data(),
-                               error);
+        return set.add(path, png.data(), png.size(), error);
     };
-    if (!decodefli(file, write, error)) {
-        for (const auto& path : written)
-            std::remove(path.c_str());
-        return tool::fail("fli", error);
-    }
+    // A write that fails takes the frames before it away again, and the
+    // folder when it was made for them.
+    if (!decodefli(file, write, error) || !set.commit(error)) return tool::fail("fli", error);
     return tool::ok;
 }
 
@@ -101,7 +101,7 @@ int encode(const std::string& out, const std::vector<std::string>& pngs, int spe
     std::string error;
     for (const auto& path : pngs) {
         pngimage image;
-        if (!readpngindexed(path, image, error)) return tool::fail("fli", path + ": " + error);
+        if (!readpngindexed(path, image, error)) return tool::fail("fli", error);
         if (image.width != fliwidth || image.height != fliheight)
             return tool::fail("fli", path + ": frames must be 320x200, not " +
                                          std::to_string(image.width) + "x" +

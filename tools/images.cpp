@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/pngfile.h"
+#include "platform/safefile.h"
 #include "resource/resource.h"
 #include "tools/toolcommon.h"
 #include "tools/zuktool.h"
@@ -33,7 +34,7 @@ bool readpng(const std::string& command, const std::string& path, pngimage& png)
 {
     std::string error;
     if (!readpngindexed(path, png, error)) {
-        tool::fail(command, path + ": " + error);
+        tool::fail(command, error);
         return false;
     }
     return true;
@@ -202,13 +203,20 @@ int sprtopng(const std::string& in, const std::string& outdir)
     spritefile sf;
     if (!readspritefile(cmd, in, sf)) return tool::failed;
     std::string error;
-    if (!tool::makedirectory(outdir, error)) return tool::fail(cmd, error);
+    // The sprites appear together or not at all: a full disk half way
+    // leaves neither some of them nor the folder made for them.
+    safefileset set;
+    if (!set.makefolder(outdir, error)) return tool::fail(cmd, error);
     for (const auto& [number, pic] : sf.sprites) {
         char name[32];
         std::snprintf(name, sizeof name, "sprite_%03d.png", number);
-        if (!writepng(cmd, (std::filesystem::path(outdir) / name).string(), pic, sf.palette))
-            return tool::failed;
+        std::string path = (std::filesystem::path(outdir) / name).string();
+        std::vector<uint8_t> png;
+        if (!encodepngindexed(pic.width, pic.height, pic.pixels.data(), sf.palette, png, error))
+            return tool::fail(cmd, "cannot write " + path + ": " + error);
+        if (!set.add(path, png.data(), png.size(), error)) return tool::fail(cmd, error);
     }
+    if (!set.commit(error)) return tool::fail(cmd, error);
     return tool::ok;
 }
 
@@ -373,13 +381,16 @@ int picturetopng(bool packed, const std::string& in, const std::string& out,
     }
     picture pic;
     if (!readpicturefile(cmd, in, packed, pic)) return tool::failed;
-    std::string path = out;
-    if (!endswithpng(out)) {
-        std::string error;
-        if (!tool::makedirectory(out, error)) return tool::fail(cmd, error);
-        path = (std::filesystem::path(out) / std::filesystem::path(in).stem()).string() + ".png";
-    }
-    return writepng(cmd, path, pic, pal6) ? tool::ok : tool::failed;
+    if (endswithpng(out)) return writepng(cmd, out, pic, pal6) ? tool::ok : tool::failed;
+    // Into a folder: made for the picture, and gone again if it fails.
+    std::string error;
+    safefileset set;
+    if (!set.makefolder(out, error)) return tool::fail(cmd, error);
+    std::string path =
+        (std::filesystem::path(out) / std::filesystem::path(in).stem()).string() + ".png";
+    if (!writepng(cmd, path, pic, pal6)) return tool::failed;
+    if (!set.commit(error)) return tool::fail(cmd, error);
+    return tool::ok;
 }
 
 // ---------------------------------------------------------------- command lines

@@ -228,7 +228,9 @@ int runlist(int argc, char** argv)
                                    " (not 1 to 12); the game passes it over");
             rc = tool::failed;
         } else {
-            std::printf("%s %u\n", e.name.c_str(), unsigned(e.size));
+            // Names are data from the file: what a terminal would act on
+            // is shown escaped.
+            std::printf("%s %u\n", tool::printable(e.name).c_str(), unsigned(e.size));
         }
         if (truncated(e, data)) {
             tool::warn("list", "the file ends inside the data of the entry at offset " +
@@ -251,7 +253,9 @@ int runextract(int argc, char** argv)
     std::string password = ZUK_LIBRARY_PASSWORD;
     app.add("LIB", path, "The library").required();
     app.add("NAME", name, "The stored file's name").required();
-    app.add("-o,--output", out, "Where to write it (default: NAME in lower case)");
+    app.add("-o,--output", out,
+            "Where to write it, - for standard output (default: the stored name in lower "
+            "case, in the current folder)");
     app.add("--password,-p", password, passwordhelp);
     if (int rc = app.parse(argc, argv); rc >= 0) return rc;
     library lib;
@@ -262,18 +266,27 @@ int runextract(int argc, char** argv)
     for (const auto& e : lib.entries) {
         if (e.name.empty() || e.name != wanted) continue;
         if (truncated(e, data))
-            return tool::fail("extract", path + " ends inside the data of " + e.name);
+            return tool::fail("extract",
+                              path + " ends inside the data of " + tool::printable(e.name));
         if (out.empty()) {
-            out = e.name;
-            for (char& c : out)
+            // A stored name is data, not a path: only a plain name is
+            // taken, and only into the current folder.
+            std::string stored = e.name;
+            for (char& c : stored)
                 if (c >= 'A' && c <= 'Z') c = char(c + ('a' - 'A'));
+            std::string why;
+            if (!tool::plainfilename(stored, why))
+                return tool::fail("extract", "the stored name \"" + tool::printable(stored) +
+                                                 "\" is not a plain file name (" + why +
+                                                 "); name the output with -o FILE");
+            out = "./" + stored;
         }
         std::string error;
         if (!tool::writefile(out, data.data() + e.data, e.size, error))
             return tool::fail("extract", error);
         return tool::ok;
     }
-    return tool::fail("extract", "File not found in library: " + wanted);
+    return tool::fail("extract", "File not found in library: " + tool::printable(wanted));
 }
 
 // ---------------------------------------------------------------- check

@@ -15,8 +15,14 @@ inline constexpr int ok = 0;
 inline constexpr int failed = 1;
 inline constexpr int usage = 2;
 
-// Reads a whole file. On failure `error` says why.
-bool readfile(const std::string& path, std::vector<uint8_t>& data, std::string& error);
+// The largest input file zuktool reads: far above any of the game's data,
+// so that an endless input (/dev/zero, a FIFO that never ends) stops with
+// a message instead of filling the memory.
+inline constexpr std::size_t inputlimit = std::size_t(64) << 20;
+
+// Reads a whole file of at most `limit` bytes. On failure `error` says why.
+bool readfile(const std::string& path, std::vector<uint8_t>& data, std::string& error,
+              std::size_t limit = inputlimit);
 
 // Writes a whole file through the safe writer (platform/safefile.h): a
 // temporary file beside `path`, synced and renamed over it; devices, FIFOs
@@ -38,6 +44,15 @@ void warn(const std::string& command, const std::string& message);
 
 // The file name without its directory.
 std::string basename(const std::string& path);
+
+// A name read from a file, fit to print on a line: bytes outside printable
+// ASCII, and the backslash, become \xNN (the backslash itself \\).
+std::string printable(const std::string& name);
+
+// Whether a name read from a file can be used as a file name in the current
+// folder as it stands: not empty, not "." or "..", no '/' or '\\', no
+// control or non-ASCII bytes. When not, `why` says what is wrong with it.
+bool plainfilename(const std::string& name, std::string& why);
 
 // Little-endian helpers for building and reading files.
 inline void put16(std::vector<uint8_t>& out, unsigned v)

@@ -3,7 +3,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <map>
+#include <new>
 #include <string>
 
 namespace {
@@ -46,5 +48,18 @@ int main(int argc, char** argv)
         usage(stderr);
         return 2;
     }
-    return it->second.run(argc - 1, argv + 1);
+    // Whatever a command meets (memory running out on a crafted file, a
+    // library call that throws) ends it with a message and exit code 1,
+    // never with an abort.
+    try {
+        return it->second.run(argc - 1, argv + 1);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "zuktool %s: out of memory\n", argv[1]);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zuktool %s: %s\n", argv[1], e.what());
+    } catch (...) {
+        std::fprintf(stderr, "zuktool %s: an unexpected error\n", argv[1]);
+    }
+    std::fflush(stdout);
+    return 1;
 }

@@ -27,33 +27,40 @@ void pngerror(png_structp png, png_const_charp message)
 
 void pngwarning(png_structp, png_const_charp) {}
 
-// Writes rows of `bytesperpixel` through libpng into `path` by way of
-// the safe writer: nothing is left under the name when a write fails.
-bool writepng(const std::string& path, int width, int height, int colortype, const uint8_t* data,
-              int bytesperpixel, const png_color* plte, int plteentries, std::string& error)
+void appendbytes(png_structp png, png_bytep data, png_size_t count)
 {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + count);
+}
+
+void noflush(png_structp) {}
+
+// Encodes rows of `bytesperpixel` through libpng into `out`.
+bool encodepng(int width, int height, int colortype, const uint8_t* data, int bytesperpixel,
+               const png_color* plte, int plteentries, std::vector<uint8_t>& out,
+               std::string& error)
+{
+    out.clear();
     if (width <= 0 || height <= 0) {
-        error = "cannot write " + path + ": the picture has no pixels";
+        error = "the picture has no pixels";
         return false;
     }
-    safefile out;
-    if (!out.open(path, error)) return false;
-    std::string pngmessage;
+    std::string message;
     png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, &pngmessage, pngerror, pngwarning);
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &message, pngerror, pngwarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_write_struct(&png, nullptr);
-        error = "cannot write " + path + ": out of memory";
+        error = "out of memory";
         return false;
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        out.discard();
-        error = "cannot write " + path + ": " + pngmessage;
+        out.clear();
+        error = message;
         return false;
     }
-    png_init_io(png, out.stream());
+    png_set_write_fn(png, &out, appendbytes, noflush);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, colortype,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (plte) png_set_PLTE(png, info, plte, plteentries);
@@ -62,7 +69,31 @@ bool writepng(const std::string& path, int width, int height, int colortype, con
         png_write_row(png, data + std::size_t(y) * std::size_t(width) * bytesperpixel);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return out.commit(error);
+    return true;
+}
+
+// Writes the encoded picture through the safe writer: nothing is left
+// under the name when a write fails.
+bool writepng(const std::string& path, int width, int height, int colortype, const uint8_t* data,
+              int bytesperpixel, const png_color* plte, int plteentries, std::string& error)
+{
+    std::vector<uint8_t> bytes;
+    if (!encodepng(width, height, colortype, data, bytesperpixel, plte, plteentries, bytes,
+                   error)) {
+        error = "cannot write " + path + ": " + error;
+        return false;
+    }
+    return writewholefile(path, bytes.data(), bytes.size(), error);
+}
+
+void widenpalette(const uint8_t* palette6, png_color* plte)
+{
+    for (int i = 0; i < 256; i++) {
+        auto widen = [](uint8_t c) { return png_byte(((c & 63) << 2) | ((c & 63) >> 4)); };
+        plte[i].red = widen(palette6[3 * i]);
+        plte[i].green = widen(palette6[3 * i + 1]);
+        plte[i].blue = widen(palette6[3 * i + 2]);
+    }
 }
 
 // Reads from memory for libpng, with no way past the end.
@@ -86,13 +117,16 @@ bool writepngindexed(const std::string& path, int width, int height, const uint8
                      const uint8_t* palette6, std::string& error)
 {
     png_color plte[256];
-    for (int i = 0; i < 256; i++) {
-        auto widen = [](uint8_t c) { return png_byte(((c & 63) << 2) | ((c & 63) >> 4)); };
-        plte[i].red = widen(palette6[3 * i]);
-        plte[i].green = widen(palette6[3 * i + 1]);
-        plte[i].blue = widen(palette6[3 * i + 2]);
-    }
+    widenpalette(palette6, plte);
     return writepng(path, width, height, PNG_COLOR_TYPE_PALETTE, pixels, 1, plte, 256, error);
+}
+
+bool encodepngindexed(int width, int height, const uint8_t* pixels, const uint8_t* palette6,
+                      std::vector<uint8_t>& out, std::string& error)
+{
+    png_color plte[256];
+    widenpalette(palette6, plte);
+    return encodepng(width, height, PNG_COLOR_TYPE_PALETTE, pixels, 1, plte, 256, out, error);
 }
 
 bool writepngrgb(const std::string& path, int width, int height, const uint8_t* rgb,

@@ -20,6 +20,11 @@ struct pngimage {
 bool writepngindexed(const std::string& path, int width, int height, const uint8_t* pixels,
                      const uint8_t* palette6, std::string& error);
 
+// The same picture as the bytes of a PNG file, for callers that write it
+// themselves (a set of files that must appear together).
+bool encodepngindexed(int width, int height, const uint8_t* pixels, const uint8_t* palette6,
+                      std::vector<uint8_t>& out, std::string& error);
+
 // Writes an 8-bit RGB PNG (3 bytes a pixel), safely as above.
 bool writepngrgb(const std::string& path, int width, int height, const uint8_t* rgb,
                  std::string& error);
