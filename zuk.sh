@@ -9,7 +9,8 @@ cd "$(dirname "$0")"
 target=${1:-play}
 [ $# -gt 0 ] && shift
 case $target in
-play | package | install) set_name=play ;;
+play) set_name=play ;;
+package | install) set_name=package ;;
 *) set_name=test ;;
 esac
 scripts/install-deps "$set_name"

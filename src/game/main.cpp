@@ -16,8 +16,20 @@ const programoption zukoptions[] = {
      [](const std::string& v) { settraceoption(startpath(v)); }},
 };
 
-// The game reads its data from the folder it is installed in.
-const programinfo zukprogram = {"zuk", "ZUK", true, zukoptions};
+// What --help says about the game's keys.
+const char* const zukkeys = "Keys in the game:\n"
+                            "  arrows                steer (in menus: move)\n"
+                            "  Ctrl                  fire\n"
+                            "  Alt                   drop a bomb\n"
+                            "  Esc                   end the flight; leave a menu or the intro\n"
+                            "  Space, Enter          leave the introduction; Enter chooses\n"
+                            "  + and -               slow the introduction down, speed it up\n"
+                            "  P                     step the introduction\n"
+                            "  F10                   the menu bar without a mouse (--no-mouse)\n";
+
+// The game reads its data from the folder it is installed in: the first
+// place searched that holds its library.
+const programinfo zukprogram = {"zuk", "ZUK", true, zukoptions, "star.zuk", zukkeys};
 
 } // namespace
 

@@ -68,6 +68,7 @@ struct machinesettings {
     bool fullscreen = false;                             // --fullscreen
     std::string program = "zuk";
     std::string title = "zuk"; // the window's
+    std::string helptext;      // the program's part of --help, after the options
     std::string startdir;      // the working directory at start-up
 };
 machinesettings& settings();

@@ -20,18 +20,28 @@
 
 #include "platform/audio.h"
 #include "platform/backend.h"
+#include "platform/paths.h"
 #include "platform/script.h"
+#include "zukinstall.h"
 
 namespace {
 
-std::string executabledir()
+// The folder a program's data is in: the first place searched that holds
+// `marker` (any place that is there, without one). When none does, the
+// places go to stderr and the program starts in the first of them, or in
+// its executable's folder, where it finds out itself what is missing.
+std::string finddatadir(const std::string& given, const std::string& program, const char* marker)
 {
-    char buffer[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0) return {};
-    std::string path(buffer, size_t(n));
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash ? slash : 1);
+    std::vector<std::string> places = datasearch(given, program, ZUK_DATA_RELATIVE);
+    std::string found = firstholding(places, marker ? marker : ".");
+    if (!found.empty()) return found;
+    std::string list;
+    for (const std::string& place : places)
+        list += "\n  " + place;
+    std::fprintf(stderr, "%s: %s is in none of these folders:%s\n", program.c_str(),
+                 marker ? marker : "the data", list.c_str());
+    if (!places.empty() && (!given.empty() || places.size() == 1)) return places.front();
+    return executabledir();
 }
 
 // ------------------------------------------------------------ far heap
@@ -69,6 +79,7 @@ void machineboot(int argc, char** argv, const programinfo& program, const backen
     machinesettings& s = settings();
     s.program = program.name;
     s.title = program.title ? program.title : program.name;
+    s.helptext = program.helptext ? program.helptext : "";
     char cwd[PATH_MAX];
     if (getcwd(cwd, sizeof cwd)) s.startdir = cwd;
     parseoptions(argc, argv, program.options);
@@ -111,10 +122,11 @@ void machineboot(int argc, char** argv, const programinfo& program, const backen
     if (s.memory) setfarbudget(*s.memory);
     pcsrand(s.seed ? *s.seed : unsigned(std::time(nullptr)));
 
-    // A program that keeps its data beside itself runs there; others stay
-    // where they were started unless told.
+    // A program that keeps its data beside itself runs where its data is
+    // found (as built, as installed, or where --data or ZUK_DATA says);
+    // others stay where they were started unless told.
     std::string datadir = s.datadir;
-    if (datadir.empty() && program.datanexttoexecutable) datadir = executabledir();
+    if (program.datanexttoexecutable) datadir = finddatadir(datadir, s.program, program.datafile);
     if (!datadir.empty() && chdir(datadir.c_str()) != 0) {
         std::fprintf(stderr, "%s: cannot enter the data directory %s: %s\n", s.program.c_str(),
                      datadir.c_str(), std::strerror(errno));

@@ -10,6 +10,7 @@
 
 #include "platform/backend.h"
 #include "platform/machine.h"
+#include "zukinstall.h"
 
 namespace {
 
@@ -35,6 +36,12 @@ void showhelp(const std::string&)
     std::exit(0);
 }
 
+void showversion(const std::string&)
+{
+    std::printf("%s %s\n", settings().program.c_str(), ZUK_VERSION);
+    std::exit(0);
+}
+
 void showmanual(const std::string&)
 {
     listoptions(stdout, true);
@@ -56,6 +63,7 @@ const programoption machinerows[] = {
     {"--help", nullptr, nullptr, showhelp},
     {"-h", nullptr, nullptr, showhelp},
     {"--help-man", nullptr, nullptr, showmanual},
+    {"--version", nullptr, "the program's version", showversion},
     {"--headless", nullptr, "no window: virtual time, for tests and benchmarks",
      [](const std::string&) { options.headless = true; }},
     {"--input", "SCRIPT", "scripted keyboard and mouse input (headless)",
@@ -88,8 +96,20 @@ const programoption machinerows[] = {
 };
 // clang-format on
 
-// What --help says after the options.
-const char* const helpfooter = "Keys in the window: F11 fullscreen, F12 screenshot.\n";
+// What --help says after the options and the program's own text.
+const char* const helpfooter = "\n"
+                               "Keys in the window:\n"
+                               "  F11                   fullscreen on and off\n"
+                               "  F12                   screenshot (the path is printed)\n"
+                               "\n"
+                               "A game controller works as the keys:\n"
+                               "  D-pad, left stick     arrows\n"
+                               "  A                     Ctrl\n"
+                               "  B                     Alt\n"
+                               "  X                     Space\n"
+                               "  Y                     F10\n"
+                               "  Start                 Enter\n"
+                               "  Back                  Esc\n";
 
 const programoption* findoption(const std::string& name)
 {
@@ -177,7 +197,9 @@ void listoptions(std::FILE* out, bool manual)
         listrow(out, o, manual);
     for (const programoption& o : programrows)
         listrow(out, o, manual);
-    if (!manual) std::fputs(helpfooter, out);
+    if (manual) return;
+    if (!settings().helptext.empty()) std::fprintf(out, "\n%s", settings().helptext.c_str());
+    std::fputs(helpfooter, out);
 }
 
 // Options are applied in the order given, each as soon as it is read, so

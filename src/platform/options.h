@@ -28,6 +28,11 @@ struct programinfo {
     // is) unless --data names another; false: it stays where it started.
     bool datanexttoexecutable = false;
     std::span<const programoption> options = {};
+    // A file that marks the data folder when it is searched for
+    // (datanexttoexecutable): the first folder holding it is used.
+    const char* datafile = nullptr;
+    // What --help (and the manual) says after the options, e.g. the keys.
+    const char* helptext = nullptr;
 };
 
 // Parses the machine's options and the program's, and brings the chosen
