@@ -8,6 +8,8 @@
 #include <new>
 #include <string>
 
+#include "zukinstall.h"
+
 namespace {
 
 struct entry {
@@ -24,7 +26,8 @@ std::map<std::string, entry>& commands()
 void usage(FILE* out)
 {
     std::fprintf(out, "Usage: zuktool COMMAND [ARGS...]\n"
-                      "       zuktool COMMAND --help\n\nCommands:\n");
+                      "       zuktool COMMAND --help\n"
+                      "       zuktool --version\n\nCommands:\n");
     for (const auto& [name, e] : commands())
         std::fprintf(out, "  %-8s %s\n", name.c_str(), e.summary);
 }
@@ -41,6 +44,10 @@ int main(int argc, char** argv)
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
         usage(argc < 2 ? stderr : stdout);
         return argc < 2 ? 2 : 0;
+    }
+    if (!std::strcmp(argv[1], "--version")) {
+        std::printf("zuktool %s\n", ZUK_VERSION);
+        return 0;
     }
     auto it = commands().find(argv[1]);
     if (it == commands().end()) {
