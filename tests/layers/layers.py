@@ -65,7 +65,7 @@ MAY_USE = {
     "tools": ["formats", "resource", "gfx", "text"],
 }
 # Headers outside src/ that every layer may include.
-ANYWHERE = {"zuksettings.h"}
+ANYWHERE = {"zuksettings.h", "zukinstall.h"}
 INSIDE = {"src/platform/backend.h"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
