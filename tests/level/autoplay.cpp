@@ -333,12 +333,12 @@ struct novicemind {
     std::deque<int> shipys; // ship heights as they were seen
 };
 
-// The middle of the open gap two tiles ahead that lies nearest the ship.
-int novicetarget(int shipx, int shipy)
+// The open gap of column c that lies nearest the ship's row: its middle,
+// and whether the ship's row is inside it.
+int gapmiddle(int c, int here, bool& inside)
 {
-    const int c = (shipx + 15) / 16 + 2;
-    const int here = (shipy + 4) / 16;
     int bestmid = -1, bestdist = INT_MAX;
+    inside = false;
     for (int r = 0; r < mapheight;) {
         if (!opencell(c, r)) {
             r++;
@@ -348,10 +348,23 @@ int novicetarget(int shipx, int shipy)
         while (end + 1 < mapheight && opencell(c, end + 1))
             end++;
         const int dist = here < r ? r - here : here > end ? here - end : 0;
-        if (dist < bestdist) bestdist = dist, bestmid = (r * 16 + end * 16 + 16) / 2 - 4;
+        if (dist < bestdist)
+            bestdist = dist, bestmid = (r * 16 + end * 16 + 16) / 2 - 4, inside = dist == 0;
         r = end + 1;
     }
-    return bestmid < 0 ? shipy : bestmid;
+    return bestmid;
+}
+
+// The middle of the open gap two tiles ahead that lies nearest the ship,
+// or of the gap round a wall right in front of it.
+int novicetarget(int shipx, int shipy)
+{
+    const int front = (shipx + 15) / 16;
+    const int here = (shipy + 4) / 16;
+    bool inside = false;
+    int mid = gapmiddle(front + 1, here, inside);
+    if (inside || mid < 0) mid = gapmiddle(front + 2, here, inside);
+    return mid < 0 ? shipy : mid;
 }
 
 keyset novicekeys(novicemind& m, int shipx, int shipy)

@@ -14,8 +14,8 @@
 //           nobody steers: where it is shot, and whether a wall parks it.
 //   novice  holds Fire all the time and never bombs or uses Left and Right.
 //           It looks only two tiles ahead of the ship and steers for the
-//           middle of the open gap there (breakable tiles count as walls to
-//           it). It reacts late: it acts on what it saw 12 to 20 frames ago
+//           middle of the open gap there nearest its height, or round a wall
+//           right in front of it (breakable tiles count as walls to it). It reacts late: it acts on what it saw 12 to 20 frames ago
 //           (a different delay for each seed) and corrects its height from
 //           where the ship was 3 frames ago, so it overshoots. It does not
 //           see enemy shots at all.

@@ -72,6 +72,12 @@ bool writelossmap(const std::string& path, const std::vector<flight>& flights, s
                 }
         }
     freemap(map);
+    // The sign the play hangs in the world, as the player sees it.
+    if (const block sign = objectsprites[24])
+        for (int y = 0; y < blockheight(sign); y++)
+            for (int x = 0; x < blockwidth(sign); x++)
+                if (const uint8_t colour = sign[4 + y * blockwidth(sign) + x])
+                    p.set(2940 + x, 60 + y, colour);
 
     // The paths, faint; then the losses; then where each flight ended.
     for (const flight& f : flights)
