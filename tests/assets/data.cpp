@@ -324,6 +324,7 @@ TEST(AssetRoute, TheCommittedFlightReachesTheWorldsEndAlive) {
     EXPECT_GT(frames, 1000);
     EXPECT_EQ(maxview, 255 * 16 - 17 * 16) << "the view reached the world's right end";
     EXPECT_GE(minenergy, 0) << "the energy never ran out";
+    EXPECT_GE(minenergy, 55) << "the flight keeps at least half its energy: a small change to the game shows";
     EXPECT_LT(enemies1, enemies0) << "enemies were shot on the way";
     run("rm -rf '" + d + "'");
 }
