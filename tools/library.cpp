@@ -4,31 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "resource/resource.h"
+#include "formats/libfile.h"
+#include "formats/limits.h"
 #include "tools/toolcommon.h"
 #include "tools/zuktool.h"
 #include "zuksettings.h"
 
 namespace {
 
-// What the library's first two bytes hold; the game does not read them.
-const uint8_t libmagic[2] = {'Z', 'K'};
-
 const char passwordhelp[] = "The library's password, 1..15 characters (default: the build's)";
-
-struct libentry {
-    std::string name;      // decoded, upper case; empty when its length is bad
-    int length = 0;        // the name length byte as stored
-    std::size_t entry = 0; // offset of the 19-byte entry
-    std::size_t data = 0;  // offset of its data
-    uint32_t size = 0;
-};
-
-struct library {
-    int32_t seed = 0;
-    uint8_t password[libpasswordsize] = {};
-    std::vector<libentry> entries;
-};
 
 bool validpassword(const std::string& command, const std::string& password)
 {
@@ -40,16 +24,7 @@ bool validpassword(const std::string& command, const std::string& password)
     return true;
 }
 
-// Scrambles (sign +1) or unscrambles (-1) bytes with the generator
-// restarted from the seed, as the game decodes names and the password.
-void scramble(int32_t seed, uint8_t* bytes, std::size_t count, int sign)
-{
-    librandomstate = seed;
-    for (std::size_t k = 0; k < count; k++)
-        bytes[k] = uint8_t(bytes[k] + sign * librandom());
-}
-
-bool readlibrary(const std::string& command, const std::string& path, library& lib,
+bool readlibrary(const std::string& command, const std::string& path, libdirectory& lib,
                  std::vector<uint8_t>& data)
 {
     std::string error;
@@ -57,56 +32,21 @@ bool readlibrary(const std::string& command, const std::string& path, library& l
         tool::fail(command, error);
         return false;
     }
-    if (data.size() < std::size_t(libheadersize)) {
-        tool::fail(command, path + " is not a library: " + std::to_string(data.size()) +
-                                " bytes, shorter than its 21-byte header");
+    // A directory that ends inside an entry's data is still listed: list
+    // and extract tell which entry it is.
+    formatreport report = readlibdirectory(data.data(), data.size(), lib);
+    if (lib.entries.empty() && !report.ok()) {
+        tool::fail(command, path + report.firstfault()->what);
         return false;
-    }
-    lib.seed = int32_t(tool::get32(&data[2]));
-    std::copy(&data[6], &data[6] + libpasswordsize, lib.password);
-    // The directory goes on while a whole entry can be read, as the game
-    // reads it.
-    std::size_t p = libheadersize;
-    while (data.size() >= std::size_t(libentrysize) && p <= data.size() - libentrysize) {
-        libentry e;
-        e.entry = p;
-        e.length = int8_t(data[p]);
-        e.size = tool::get32(&data[p + 15]);
-        e.data = p + libentrysize;
-        if (e.length >= 1 && e.length <= libnamesize) {
-            uint8_t name[libnamesize];
-            std::copy(&data[p + 1], &data[p + 1] + e.length, name);
-            scramble(lib.seed, name, std::size_t(e.length), -1);
-            e.name.assign(name, name + e.length);
-            libupper(e.name);
-        }
-        lib.entries.push_back(e);
-        if (e.size > data.size() - e.data) break;
-        p = e.data + e.size;
     }
     return true;
 }
 
-bool passwordopens(const library& lib, const std::string& password)
-{
-    uint8_t decoded[libpasswordsize];
-    std::copy(lib.password, lib.password + libpasswordsize, decoded);
-    scramble(lib.seed, decoded, libpasswordsize, -1);
-    std::string stored;
-    for (uint8_t c : decoded) {
-        if (!c) break;
-        stored.push_back(char(c));
-    }
-    std::string wanted = password;
-    libupper(wanted);
-    return password.size() <= std::size_t(libpasswordsize) && stored == wanted;
-}
-
 bool openwithpassword(const std::string& command, const std::string& path,
-                      const std::string& password, library& lib, std::vector<uint8_t>& data)
+                      const std::string& password, libdirectory& lib, std::vector<uint8_t>& data)
 {
     if (!readlibrary(command, path, lib, data)) return false;
-    if (!passwordopens(lib, password)) {
+    if (!libpasswordopens(lib.header, password)) {
         tool::fail(command, "Incorrect password for " + path);
         return false;
     }
@@ -115,17 +55,10 @@ bool openwithpassword(const std::string& command, const std::string& path,
 
 bool truncated(const libentry& e, const std::vector<uint8_t>& data)
 {
-    return e.size > data.size() - e.data;
+    return libtruncated(e, data.size());
 }
 
 // ---------------------------------------------------------------- pack
-
-uint32_t fnv1a(uint32_t h, const uint8_t* p, std::size_t n)
-{
-    for (std::size_t i = 0; i < n; i++)
-        h = (h ^ p[i]) * 16777619u;
-    return h;
-}
 
 int runpack(int argc, char** argv)
 {
@@ -172,35 +105,8 @@ int runpack(int argc, char** argv)
         contents.push_back(std::move(data));
     }
 
-    if (!seedopt.count()) {
-        uint32_t h = 2166136261u;
-        for (std::size_t i = 0; i < names.size(); i++) {
-            h = fnv1a(h, reinterpret_cast<const uint8_t*>(names[i].data()), names[i].size() + 1);
-            h = fnv1a(h, contents[i].data(), contents[i].size());
-        }
-        seed = int32_t(h & 0x7fffffffu);
-    }
-
-    std::vector<uint8_t> lib(libmagic, libmagic + 2);
-    tool::put32(lib, uint32_t(seed));
-    // A password shorter than 15 bytes is padded with zeros, where the
-    // game's comparison ends the stored copy.
-    uint8_t pw[libpasswordsize] = {};
-    std::string upper = password;
-    libupper(upper);
-    std::copy(upper.begin(), upper.end(), pw);
-    scramble(seed, pw, libpasswordsize, +1);
-    lib.insert(lib.end(), pw, pw + libpasswordsize);
-    for (std::size_t i = 0; i < names.size(); i++) {
-        uint8_t name[libnamesize] = {};
-        std::copy(names[i].begin(), names[i].end(), name);
-        scramble(seed, name, names[i].size(), +1);
-        lib.push_back(uint8_t(names[i].size()));
-        lib.insert(lib.end(), name, name + libnamesize);
-        tool::put16(lib, 0);
-        tool::put32(lib, uint32_t(contents[i].size()));
-        lib.insert(lib.end(), contents[i].begin(), contents[i].end());
-    }
+    if (!seedopt.count()) seed = libcontentseed(names, contents);
+    std::vector<uint8_t> lib = buildlibrary(seed, password, names, contents);
     std::string error;
     if (!tool::writefile(out, lib, error)) return tool::fail("pack", error);
     return tool::ok;
@@ -217,7 +123,7 @@ int runlist(int argc, char** argv)
     app.add("LIB", path, "The library").required();
     app.add("--password,-p", password, passwordhelp);
     if (int rc = app.parse(argc, argv); rc >= 0) return rc;
-    library lib;
+    libdirectory lib;
     std::vector<uint8_t> data;
     if (!openwithpassword("list", path, password, lib, data)) return tool::failed;
     int rc = tool::ok;
@@ -258,7 +164,7 @@ int runextract(int argc, char** argv)
             "case, in the current folder)");
     app.add("--password,-p", password, passwordhelp);
     if (int rc = app.parse(argc, argv); rc >= 0) return rc;
-    library lib;
+    libdirectory lib;
     std::vector<uint8_t> data;
     if (!openwithpassword("extract", path, password, lib, data)) return tool::failed;
     std::string wanted = name;
@@ -302,7 +208,7 @@ int runcheck(int argc, char** argv)
     app.add("LIB", path, "The library").required();
     app.add("--password,-p", password, passwordhelp);
     if (int rc = app.parse(argc, argv); rc >= 0) return rc;
-    library lib;
+    libdirectory lib;
     std::vector<uint8_t> data;
     if (!openwithpassword("check", path, password, lib, data)) return tool::failed;
     std::printf("%s: the password opens it (%zu files)\n", path.c_str(), lib.entries.size());

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "formats/libfile.h"
 #include "platform/machine.h"
 #include "resource/resource.h"
-#include "zuksettings.h"
 
 uint32_t resourcesize = 0;
 int32_t librandomstate = 0;
@@ -23,8 +23,7 @@ bool exitroutineset = false;
 // would let a wrong password through).
 std::string librarypassword;
 
-int32_t libseed = 0;
-uint8_t storedpassword[libpasswordsize];
+libheader header;
 
 void freelibraryname()
 {
@@ -34,20 +33,14 @@ void freelibraryname()
     }
 }
 
-uint32_t readle32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void readlibheader(FILE* fp)
+void loadlibheader(FILE* fp)
 {
     // A file cut short inside the header reads as zeros there; its
     // directory is then empty and every lookup reports the name missing.
-    uint8_t header[libheadersize] = {};
+    uint8_t bytes[libheadersize] = {};
     std::fseek(fp, 0, SEEK_SET);
-    if (std::fread(header, 1, sizeof header, fp) != sizeof header) std::clearerr(fp);
-    libseed = int32_t(readle32(header + 2));
-    std::memcpy(storedpassword, header + 6, libpasswordsize);
+    if (std::fread(bytes, 1, sizeof bytes, fp) != sizeof bytes) std::clearerr(fp);
+    header = readlibheader(bytes);
 }
 
 // Finds the entry called `name` (any case) and leaves the stream at its
@@ -58,31 +51,21 @@ void findlibfile(FILE* fp, const char* name)
     const char* shown = name;
     long long p = libheadersize;
     for (;;) {
-        librandomstate = libseed;
-        uint8_t entry[libentrysize];
+        uint8_t bytes[libentrysize];
         if (p > 0x7fffffffLL || std::fseek(fp, long(p), SEEK_SET) != 0 ||
-            std::fread(entry, 1, sizeof entry, fp) != sizeof entry) {
+            std::fread(bytes, 1, sizeof bytes, fp) != sizeof bytes) {
             std::fclose(fp);
             fatal("File not found in library: %s", shown);
         }
-        uint32_t size = readle32(entry + 15);
-        p += libentrysize + (long long)size;
+        libentry e = readlibentry(bytes, std::size_t(p), header.seed, librandomstate);
+        p += libentrysize + (long long)e.size;
         libupper(requested);
         shown = requested.c_str();
-
-        // The name length is a signed byte of 1..12; an entry with any
-        // other length cannot be named and is passed over.
-        int n = int8_t(entry[0]);
-        if (n < 1 || n > libnamesize || std::size_t(n) != requested.size()) continue;
-        bool same = true;
-        for (int k = 0; k < n; k++) {
-            int c = uint8_t(entry[1 + k] - librandom());
-            if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
-            if (c != uint8_t(requested[std::size_t(k)])) same = false;
-        }
-        if (same) {
-            resourcesize = size;
-            std::fseek(fp, long(p - (long long)size), SEEK_SET);
+        // An entry whose length byte is not 1..12 has no name and is
+        // passed over.
+        if (!e.name.empty() && e.name == requested) {
+            resourcesize = e.size;
+            std::fseek(fp, long(p - (long long)e.size), SEEK_SET);
             return;
         }
     }
@@ -90,15 +73,7 @@ void findlibfile(FILE* fp, const char* name)
 
 bool checkpassword()
 {
-    librandomstate = libseed;
-    char decoded[libpasswordsize + 1] = {};
-    for (int k = 0; k < libpasswordsize; k++)
-        decoded[k] = char(uint8_t(storedpassword[k] - librandom()));
-    std::string wanted = librarypassword;
-    libupper(wanted);
-    // The stored password ends at its first zero byte (shorter passwords
-    // are padded with zeros) or fills all 15 bytes.
-    return wanted == std::string(decoded, std::strlen(decoded));
+    return libpasswordopens(header, librarypassword, librandomstate);
 }
 
 // Steps shared by openresource and lib2buf once a library is named: open
@@ -107,7 +82,7 @@ FILE* openlibrary(const char* name)
 {
     FILE* fp = std::fopen(libraryname, "rb");
     if (!fp) fatal("\nCannot find library file: %s\n", libraryname);
-    readlibheader(fp);
+    loadlibheader(fp);
     findlibfile(fp, name);
     if (!checkpassword()) {
         std::fclose(fp);
@@ -118,22 +93,9 @@ FILE* openlibrary(const char* name)
 
 } // namespace
 
-void libupper(std::string& s)
-{
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = char(c - ('a' - 'A'));
-}
-
 int librandom()
 {
-    // Signed 32-bit arithmetic that wraps on overflow; the remainder takes
-    // the sign of the dividend.
-    int32_t product = int32_t(uint32_t(librandomstate) * uint32_t(ZUK_LIBRANDOM_MULTIPLIER) +
-                              uint32_t(ZUK_LIBRANDOM_INCREMENT));
-    librandomstate = product % int32_t(ZUK_LIBRANDOM_MODULUS);
-    float q = float(librandomstate) / float(ZUK_LIBRANDOM_MODULUS);
-    float r = q * float(ZUK_LIBRANDOM_SCALE);
-    return int16_t(int32_t(r));
+    return libnext(librandomstate);
 }
 
 void setlibrary(const char* name)

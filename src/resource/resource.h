@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "formats/libfile.h"
+#include "formats/limits.h"
 #include "gfx/gfx.h"
 
 // ---------------------------------------------------------------- library
@@ -33,21 +35,8 @@ uint8_t* lib2buf(const char* name);
 extern int32_t librandomstate;
 int librandom();
 
-// The library file's layout: a 21-byte header (2 bytes not interpreted, the
-// signed 32-bit seed, 15 scrambled password bytes), then entries of 19
-// bytes (name length, 12 name bytes, 2 bytes not interpreted, 32-bit size),
-// each followed by its file's data. A name or password byte b is stored as
-// (b + librandom()) mod 256, the generator restarted from the seed for
-// every name and for the password.
-inline constexpr int libheadersize = 21;
-inline constexpr int libentrysize = 19;
-inline constexpr int libnamesize = 12;
-inline constexpr int libpasswordsize = 15;
-// The largest far buffer a loader hands out.
-inline constexpr uint32_t maxfarbuffer = 65532;
+// The library file's layout and its codec: formats/libfile.h.
 
-// Upper-cases a-z (and nothing else), as names and passwords are compared.
-void libupper(std::string& s);
 // The library's name as given to setlibrary, or nullptr.
 const char* libraryfile();
 

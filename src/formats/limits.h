@@ -1,0 +1,8 @@
+// Bounds that the formats share with the machine they are loaded into.
+#pragma once
+
+#include <cstdint>
+
+// The largest far buffer a loader hands out: a file or picture loaded whole
+// holds at most this many bytes.
+inline constexpr uint32_t maxfarbuffer = 65532;
