@@ -5,6 +5,7 @@
 
 #include "gfx/gfx.h"
 #include "gfx/linestep.h"
+#include "gfx/rowcopy.h"
 #include "platform/machine.h"
 
 namespace {
@@ -84,18 +85,13 @@ void putblock(int x, int y, block b, int mode)
     }
     if (visible <= 0 || y > lastrow) return;
 
-    const uint8_t* pixels = b + 4;
-    for (int row = y; row <= lastrow; row++, source += w) {
-        uint8_t* destination = page + row * 320 + x;
-        if (mode == 0) {
-            std::memcpy(destination, pixels + source, size_t(visible));
-        } else {
-            for (int i = 0; i < visible; i++) {
-                uint8_t c = pixels[source + i];
-                if (c) destination[i] = c;
-            }
-        }
-    }
+    uint8_t* destination = page + y * 320 + x;
+    if (mode == 0)
+        rowcopy::rows(destination, b + 4 + source, size_t(visible), lastrow - y + 1, 320,
+                      size_t(w));
+    else
+        rowcopy::transparentrows(destination, b + 4 + source, size_t(visible), lastrow - y + 1, 320,
+                                 size_t(w));
 }
 
 void freeblock(block b)

@@ -11,6 +11,7 @@
 
 #include <cstring>
 
+#include "gfx/rowcopy.h"
 #include "platform/machine.h"
 #include "scroll/map.h"
 
@@ -33,9 +34,15 @@ int16_t leftdue, rightdue, topdue, bottomdue, edgesstale;
 namespace {
 
 // Floor division by 16, as an arithmetic shift: (0 - 1) / 16 is -1.
-int tilediv(int v) { return v >> 4; }
+int tilediv(int v)
+{
+    return v >> 4;
+}
 
-uint8_t* pixels(block b) { return b ? b + 4 : vgamemory; }
+uint8_t* pixels(block b)
+{
+    return b ? b + 4 : vgamemory;
+}
 
 bool insidemap(int column, int row)
 {
@@ -57,8 +64,7 @@ void drawcell(int t, int px, int py)
 
 void drawmapcell(const uint8_t* map, int column, int row, int px, int py)
 {
-    if (!insidemap(column, row))
-        return;
+    if (!insidemap(column, row)) return;
     drawcell(map[row * mapwidth + column], px, py);
 }
 
@@ -118,13 +124,14 @@ void moveaxis(int16_t& step, int16_t& view, int16_t worldmax, int16_t& fine, int
 
     view += step;
     split += step;
-    if (step < 0 && split < 0)
-        split += last + 1;
-    if (step > 0 && split > last)
-        split -= last + 1;
+    if (step < 0 && split < 0) split += last + 1;
+    if (step > 0 && split > last) split -= last + 1;
 }
 
-int16_t limit16(int v) { return static_cast<int16_t>(v < -16 ? -16 : v > 16 ? 16 : v); }
+int16_t limit16(int v)
+{
+    return static_cast<int16_t>(v < -16 ? -16 : v > 16 ? 16 : v);
+}
 
 void scrollpass(uint8_t* map)
 {
@@ -152,23 +159,19 @@ void scrollpass(uint8_t* map)
 
     // Edge buffers due, from the positions after the move.
     if ((scrolldx > 0 && rightdue == 1) || edgesstale == 1) {
-        if (edgesstale != 1)
-            rightdue = 0;
+        if (edgesstale != 1) rightdue = 0;
         drawcolumnedge(map, tilediv(viewx - 1) + windowcols, winright + 19);
     }
     if ((scrolldx < 0 && leftdue == 1) || edgesstale == 1) {
-        if (edgesstale != 1)
-            leftdue = 0;
+        if (edgesstale != 1) leftdue = 0;
         drawcolumnedge(map, tilediv(viewx), winright + 3);
     }
     if ((scrolldy > 0 && bottomdue == 1) || edgesstale == 1) {
-        if (edgesstale != 1)
-            bottomdue = 0;
+        if (edgesstale != 1) bottomdue = 0;
         drawrowedge(map, tilediv(viewy - 1) + windowrows, winbottom + 19);
     }
     if ((scrolldy < 0 && topdue == 1) || edgesstale == 1) {
-        if (edgesstale != 1)
-            topdue = 0;
+        if (edgesstale != 1) topdue = 0;
         drawrowedge(map, tilediv(viewy), winbottom + 3);
     }
 
@@ -182,8 +185,7 @@ void scrollpass(uint8_t* map)
         if (scrolldx > 0) {
             s = winright + 19 + finex - a;
             d = splitx - a;
-            if (d < 0)
-                d += winright + 1;
+            if (d < 0) d += winright + 1;
         } else {
             s = winright + 3 + finex;
             d = splitx;
@@ -197,8 +199,7 @@ void scrollpass(uint8_t* map)
         if (scrolldy > 0) {
             s = winbottom + 19 + finey - b;
             e = splity - b;
-            if (e < 0)
-                e += winbottom + 1;
+            if (e < 0) e += winbottom + 1;
         } else {
             s = winbottom + 3 + finey;
             e = splity;
@@ -214,10 +215,8 @@ void scrollpass(uint8_t* map)
         int X = splitx, Y = splity, R = winright, B = winbottom;
         if (X > 0 && Y > 0)
             copyrect(0, 0, X - 1, Y - 1, tilepage, R - X + 1, B - Y + 1, windowpage);
-        if (Y > 0)
-            copyrect(X, 0, R, Y - 1, tilepage, 0, B - Y + 1, windowpage);
-        if (X > 0)
-            copyrect(0, Y, X - 1, B, tilepage, R - X + 1, 0, windowpage);
+        if (Y > 0) copyrect(X, 0, R, Y - 1, tilepage, 0, B - Y + 1, windowpage);
+        if (X > 0) copyrect(0, Y, X - 1, B, tilepage, R - X + 1, 0, windowpage);
         copyrect(X, Y, R, B, tilepage, 0, 0, windowpage);
     }
 }
@@ -291,8 +290,7 @@ void drawobjects()
         const objectrecord& o = objecttable[i];
         int s = o.sprite;
         // A sprite byte of 128..255 reads as negative: no such entry.
-        if (o.on != 1 || s < 0 || !objectsprites[s])
-            continue;
+        if (o.on != 1 || s < 0 || !objectsprites[s]) continue;
         if (o.x < viewx + winright && o.y < viewy + winbottom && o.x + spritewidths[s] > viewx &&
             o.y + spriteheights[s] > viewy)
             putblock(o.x - viewx, o.y - viewy, objectsprites[s], 1);
@@ -312,12 +310,9 @@ void showwindow(int x, int y)
         y1 = -y;
         y = 0;
     }
-    if (x + (x2 - x1) > 319)
-        x2 = x1 + 319 - x;
-    if (y + (y2 - y1) > 199)
-        y2 = y1 + 199 - y;
-    if (x2 < x1 || y2 < y1)
-        return;
+    if (x + (x2 - x1) > 319) x2 = x1 + 319 - x;
+    if (y + (y2 - y1) > 199) y2 = y1 + 199 - y;
+    if (x2 < x1 || y2 < y1) return;
     copyrect(x1, y1, x2, y2, windowpage, x, y, nullptr);
 }
 
@@ -336,8 +331,7 @@ void endscroll()
 int tileat(int x, int y, const uint8_t* map)
 {
     int c = tilediv(x), r = tilediv(y);
-    if (!insidemap(c, r))
-        return 0;
+    if (!insidemap(c, r)) return 0;
     return map[r * mapwidth + c];
 }
 
@@ -345,8 +339,7 @@ void settile(int x, int y, int value, uint8_t* map)
 {
     int c = tilediv(x), r = tilediv(y);
     // A cell outside the map does not exist: nothing to store or show.
-    if (!insidemap(c, r))
-        return;
+    if (!insidemap(c, r)) return;
     map[r * mapwidth + c] = static_cast<uint8_t>(value);
     int px = 16 * c - viewx;
     int py = 16 * r - viewy;
@@ -373,13 +366,8 @@ void settile(int x, int y, int value, uint8_t* map)
 void copyrect(int x1, int y1, int x2, int y2, block source, int x, int y, block destination)
 {
     int width = x2 - x1 + 1;
-    if (width <= 0)
-        return;
+    if (width <= 0) return;
     const uint8_t* from = pixels(source) + y1 * 320 + x1;
     uint8_t* to = pixels(destination) + y * 320 + x;
-    for (int row = y1; row <= y2; row++) {
-        std::memmove(to, from, static_cast<size_t>(width));
-        from += 320;
-        to += 320;
-    }
+    rowcopy::rows(to, from, static_cast<size_t>(width), y2 - y1 + 1);
 }

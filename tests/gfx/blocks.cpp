@@ -15,7 +15,8 @@ void pattern()
 {
     vgamode();
     for (int y = 0; y < 200; y++)
-        for (int x = 0; x < 320; x++) vgamemory[y * 320 + x] = uint8_t(1 + (x * 7 + y * 13) % 255);
+        for (int x = 0; x < 320; x++)
+            vgamemory[y * 320 + x] = uint8_t(1 + (x * 7 + y * 13) % 255);
 }
 
 uint8_t at(int x, int y)
@@ -29,7 +30,8 @@ block numbered(int w, int h)
     vgamode();
     block b = newblock(0, 0, w - 1, h - 1);
     for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) b[4 + y * w + x] = uint8_t(1 + x + 10 * y);
+        for (int x = 0; x < w; x++)
+            b[4 + y * w + x] = uint8_t(1 + x + 10 * y);
     b[4 + w + 1] = 0;
     return b;
 }
@@ -37,7 +39,8 @@ block numbered(int w, int h)
 int countnonzero()
 {
     int n = 0;
-    for (uint8_t v : vgamemory) n += v != 0;
+    for (uint8_t v : vgamemory)
+        n += v != 0;
     return n;
 }
 
@@ -65,7 +68,8 @@ TEST(Blocks, NewblockClampsAndOrdersCorners)
     EXPECT_EQ(blockheight(part), 4);
     EXPECT_EQ(part[4], at(10, 5));
     EXPECT_EQ(part[4 + 3 * 3 + 2], at(12, 8));
-    for (block x : {a, b, c, one, part}) freeblock(x);
+    for (block x : {a, b, c, one, part})
+        freeblock(x);
     freeblock(nullptr);
 }
 
@@ -76,7 +80,8 @@ TEST(Blocks, PutblockClipsAtEveryEdge)
     putblock(-5, -5, b, 0);
     // The bottom-right 5 x 5 of the block lands at (0,0)-(4,4).
     for (int y = 0; y < 5; y++)
-        for (int x = 0; x < 5; x++) EXPECT_EQ(at(x, y), 1 + (x + 5) + 10 * (y + 5));
+        for (int x = 0; x < 5; x++)
+            EXPECT_EQ(at(x, y), 1 + (x + 5) + 10 * (y + 5));
     EXPECT_EQ(countnonzero(), 25);
 
     vgamode();
@@ -122,6 +127,58 @@ TEST(Blocks, PutblockModes)
     freeblock(b);
 }
 
+// Rows are drawn a word at a time, in pieces chosen by their width: every
+// width from 1 to 40 and 320, every alignment and both modes against the
+// rule (mode 1 skips each 0), with the clip window cutting either side and
+// pixels of colour 0 in runs and alone, at both ends of a row.
+TEST(Blocks, PutblockDrawsEveryWidthAsThePixelRuleSays)
+{
+    uint32_t seed = 12345;
+    auto rnd = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    int cases = 0;
+    for (int w = 1; w <= 41; w++) {
+        int width = w == 41 ? 320 : w;
+        for (int pass = 0; pass < 6; pass++) {
+            int h = 1 + int(rnd() % 3);
+            vgamode();
+            block b = newblock(0, 0, width - 1, h - 1);
+            for (int i = 0; i < width * h; i++) {
+                // Zeros in runs, alone, and at the ends of rows.
+                int kind = int(rnd() % 4);
+                b[4 + i] = kind == 0 ? 0 : kind == 1 && i > 0 ? b[3 + i] : uint8_t(1 + rnd() % 255);
+            }
+            if (pass == 1) b[4] = 0;
+            if (pass == 2) b[4 + width - 1] = 0;
+            int x = width == 320 ? -int(rnd() % 5) : int(rnd() % 330) - 5;
+            int y = int(rnd() % 205) - 3;
+            int l = pass == 3 ? x + int(rnd() % 4) : 0, r = pass == 4 ? x + width - 2 : 319;
+            l = l < 0 ? 0 : l > 319 ? 319 : l;
+            r = r < l ? l : r > 319 ? 319 : r;
+            for (int mode = 0; mode < 2; mode++) {
+                pattern();
+                setclip(l, 0, r, 199);
+                uint8_t expect[64000];
+                std::memcpy(expect, vgamemory, sizeof expect);
+                for (int yy = 0; yy < h; yy++)
+                    for (int xx = 0; xx < width; xx++) {
+                        int px = x + xx, py = y + yy;
+                        uint8_t c = b[4 + yy * width + xx];
+                        if (px >= l && px <= r && py >= 0 && py <= 199 && (mode == 0 || c))
+                            expect[py * 320 + px] = c;
+                    }
+                putblock(x, y, b, mode);
+                ASSERT_EQ(0, std::memcmp(expect, vgamemory, sizeof expect))
+                    << "width " << width << " at " << x << "," << y << " clip " << l << ".." << r
+                    << " mode " << mode;
+                cases++;
+            }
+            setclip(0, 0, 319, 199);
+            freeblock(b);
+        }
+    }
+    EXPECT_EQ(cases, 41 * 6 * 2);
+}
+
 TEST(Blocks, CopyregionIsLimitedToTheClipWindow)
 {
     pattern();
@@ -164,7 +221,8 @@ TEST(Blocks, CopyregionIsLimitedToTheClipWindow)
     copyregion(5, 5, 6, 6, source, 1, 1, target);
     EXPECT_EQ(target[4 + 1 * 320 + 1], source[4 + 5 * 320 + 5]);
     EXPECT_EQ(countnonzero(), 0);
-    for (block b : {source, short1, target}) freeblock(b);
+    for (block b : {source, short1, target})
+        freeblock(b);
 }
 
 TEST(Blocks, CopylineCopiesEveryPointOfTheLine)

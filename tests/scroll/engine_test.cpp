@@ -14,7 +14,7 @@ namespace {
 using namespace world;
 
 class scrollengine : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         vgamode();
@@ -24,8 +24,7 @@ protected:
     }
     void TearDown() override
     {
-        if (tilepage)
-            endscroll();
+        if (tilepage) endscroll();
         clearobjects();
         freeset(tileset);
         freeset(objectsprites);
@@ -35,8 +34,7 @@ protected:
 
 // What a fatal end printed on standard output, run in a child process
 // that must end with exit code 1.
-template <class F>
-std::string fatalstdout(F f)
+template <class F> std::string fatalstdout(F f)
 {
     // A file of this process's own: ctest runs tests of this program side by side.
     std::string path = testing::TempDir() + "scroll_fatal_" + std::to_string(getpid()) + ".txt";
@@ -44,8 +42,7 @@ std::string fatalstdout(F f)
     EXPECT_EXIT(
         {
             std::fflush(stdout);
-            if (!std::freopen(path.c_str(), "w", stdout))
-                std::_Exit(99);
+            if (!std::freopen(path.c_str(), "w", stdout)) std::_Exit(99);
             f();
             std::_Exit(98);
         },
@@ -113,9 +110,9 @@ bool columnedgeholds(const worldmap& m, int x0, int c)
 
 struct stepcase {
     const char* what;
-    int startx;                  // tile column of scrollwindow
-    std::vector<int> before;     // steps taken first
-    int dx;                      // the step under test
+    int startx;              // tile column of scrollwindow
+    std::vector<int> before; // steps taken first
+    int dx;                  // the step under test
     int wantviewx, wantfinex;
 };
 
@@ -241,7 +238,7 @@ TEST_F(scrollengine, drawobjectsdrawsvisibleonrecordsoverthetiles)
 
     // Spot checks that the reference itself sees the cases as meant.
     auto at = [](int x, int y) { return windowpage[4 + y * 320 + x]; };
-    EXPECT_EQ(at(21, 20), 204);                           // sprite 4, opaque pixel
+    EXPECT_EQ(at(21, 20), 204);                                   // sprite 4, opaque pixel
     EXPECT_EQ(at(20, 20), worldpixel(m, viewx + 20, viewy + 20)); // its hole
     EXPECT_EQ(at(0, 0), worldpixel(m, viewx, viewy)) << "(0,0) of sprite 3 is a hole";
     EXPECT_EQ(at(1, 0), 203);
@@ -280,8 +277,13 @@ TEST_F(scrollengine, tileatandsettileoffthemaptouchnothing)
     EXPECT_EQ(tileat(16 * 19 + 15, 16 * 8 + 15, m.data()), m.cells.back());
     std::vector<uint8_t> before = m.cells;
     std::vector<uint8_t> tiles(tilepage, tilepage + 64004);
-    for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {16 * 20, 0}, {0, 16 * 9}, {16 * 20 + 53, 40},
-                        {40, 16 * 9 + 49}, {-300, -300}}) {
+    for (auto [x, y] : {std::pair{-1, 0},
+                        {0, -1},
+                        {16 * 20, 0},
+                        {0, 16 * 9},
+                        {16 * 20 + 53, 40},
+                        {40, 16 * 9 + 49},
+                        {-300, -300}}) {
         EXPECT_EQ(tileat(x, y, m.data()), 0) << x << "," << y;
         settile(x, y, 11, m.data());
         EXPECT_EQ(edgesstale, 0);
@@ -335,6 +337,43 @@ TEST_F(scrollengine, showwindowcopiesthewindowtothescreenonly)
     EXPECT_EQ(vgamemory[149 * 320 + 319], 77);
     showwindow(-10, -5);
     EXPECT_EQ(vgamemory[0], windowpage[4 + 5 * 320 + 10]);
+}
+
+// copyrect copies every width as memmove would, row by row from the first:
+// the narrow bands, the tile rows, the split rows of the window and whole
+// screen rows, at every alignment, and rows that overlap their own source.
+TEST(copyrectrows, everywidthcopiesasmemmovedoes)
+{
+    std::vector<uint8_t> from(64004), to(64004), want(64004);
+    for (size_t i = 0; i < from.size(); i++)
+        from[i] = uint8_t(i * 7 + i / 320);
+    std::vector<int> widths;
+    for (int w = 1; w <= 70; w++)
+        widths.push_back(w);
+    for (int w : {100, 150, 255, 271, 272, 273, 300, 319, 320})
+        widths.push_back(w);
+    for (int w : widths)
+        for (int x1 : {0, 1, 7, 13, 31}) {
+            if (x1 + w > 320) continue;
+            for (int x : {0, 3, 320 - w}) {
+                std::fill(to.begin(), to.end(), uint8_t(0xEE));
+                want = to;
+                for (int r = 0; r < 5; r++)
+                    std::memmove(want.data() + 4 + (9 + r) * 320 + x,
+                                 from.data() + 4 + (2 + r) * 320 + x1, size_t(w));
+                copyrect(x1, 2, x1 + w - 1, 6, from.data(), x, 9, to.data());
+                ASSERT_TRUE(to == want) << "width " << w << " from " << x1 << " to " << x;
+            }
+            // Within one page, the destination a few bytes along the same rows.
+            std::vector<uint8_t> same = from;
+            want = from;
+            int x = x1 + w / 2 + 1 > 320 - w ? 0 : x1 + w / 2 + 1;
+            for (int r = 0; r < 4; r++)
+                std::memmove(want.data() + 4 + (20 + r) * 320 + x,
+                             want.data() + 4 + (20 + r) * 320 + x1, size_t(w));
+            copyrect(x1, 20, x1 + w - 1, 23, same.data(), x, 20, same.data());
+            ASSERT_TRUE(same == want) << "overlapping, width " << w << " from " << x1;
+        }
 }
 
 TEST_F(scrollengine, endscrollandasecondinitscrollreleasethepages)

@@ -1,0 +1,129 @@
+// The rectangle copies of rowcopy.h. The width is looked at once for a
+// whole rectangle; every case loads a row's bytes before it stores any
+// (short rows as two words that meet or overlap in the middle, long rows
+// with their last vector read first), so that no load waits on a store it
+// half overlaps. On x86-64 a version for AVX2 is chosen at start-up when
+// the processor has it.
+#include "gfx/rowcopy.h"
+
+#include <cstring>
+
+namespace {
+
+typedef uint8_t wide __attribute__((vector_size(32), aligned(1)));
+
+template <typename T> inline T load(const uint8_t* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename T> inline void store(uint8_t* p, T v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Rows of sizeof(T) to 2 * sizeof(T) bytes: two words each.
+template <typename T>
+inline void pairs(uint8_t* to, const uint8_t* from, size_t n, int count, size_t ts, size_t fs)
+{
+    for (int r = 0; r < count; r++, to += ts, from += fs) {
+        T a = load<T>(from), b = load<T>(from + n - sizeof(T));
+        store(to, a);
+        store(to + n - sizeof(T), b);
+    }
+}
+
+// 0xFF in every byte of x that is not 0, 0 in the others: the low seven
+// bits of a byte added to 7Fh carry into its top bit when any is set, and
+// no byte's sum reaches the next.
+inline uint64_t nonzero(uint64_t x)
+{
+    constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    uint64_t top = (((x & low7) + low7) | x) & ~low7;
+    return (top >> 7) * 0xFF;
+}
+
+// `from` over `to` where it is not 0, as a word to store.
+template <typename T> inline T merged(const uint8_t* to, const uint8_t* from)
+{
+    T s = load<T>(from);
+    return static_cast<T>(s | (load<T>(to) & ~static_cast<T>(nonzero(s))));
+}
+
+// Transparent rows of sizeof(T) to 2 * sizeof(T) bytes: both words merged
+// from the row as it was, so the overlap gets the same bytes from both.
+template <typename T>
+inline void mergepairs(uint8_t* to, const uint8_t* from, size_t n, int count, size_t ts, size_t fs)
+{
+    for (int r = 0; r < count; r++, to += ts, from += fs) {
+        T a = merged<T>(to, from), b = merged<T>(to + n - sizeof(T), from + n - sizeof(T));
+        store(to, a);
+        store(to + n - sizeof(T), b);
+    }
+}
+
+} // namespace
+
+namespace rowcopy {
+
+#if defined(__x86_64__) && !defined(ZUK_FUZZ)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void rows(uint8_t* to, const uint8_t* from, size_t width, int count, size_t tostride,
+          size_t fromstride)
+{
+    if (width == 0 || count <= 0) return;
+    if (width == 1) {
+        for (int r = 0; r < count; r++, to += tostride, from += fromstride)
+            *to = *from;
+    } else if (width < 4) {
+        pairs<uint16_t>(to, from, width, count, tostride, fromstride);
+    } else if (width < 8) {
+        pairs<uint32_t>(to, from, width, count, tostride, fromstride);
+    } else if (width <= 16) {
+        pairs<uint64_t>(to, from, width, count, tostride, fromstride);
+    } else {
+        for (int r = 0; r < count; r++, to += tostride, from += fromstride) {
+            if (width < 32 || (to < from + width && from < to + width)) {
+                // Short of a vector, or a row that overlaps its own source.
+                std::memmove(to, from, width);
+                continue;
+            }
+            wide last, v;
+            std::memcpy(&last, from + width - 32, sizeof last);
+            for (size_t i = 0; i + 32 < width; i += 32) {
+                std::memcpy(&v, from + i, sizeof v);
+                std::memcpy(to + i, &v, sizeof v);
+            }
+            std::memcpy(to + width - 32, &last, sizeof last);
+        }
+    }
+}
+
+void transparentrows(uint8_t* to, const uint8_t* from, size_t width, int count, size_t tostride,
+                     size_t fromstride)
+{
+    if (width == 0 || count <= 0) return;
+    if (width == 1) {
+        for (int r = 0; r < count; r++, to += tostride, from += fromstride)
+            if (*from) *to = *from;
+    } else if (width < 4) {
+        mergepairs<uint16_t>(to, from, width, count, tostride, fromstride);
+    } else if (width < 8) {
+        mergepairs<uint32_t>(to, from, width, count, tostride, fromstride);
+    } else if (width <= 16) {
+        mergepairs<uint64_t>(to, from, width, count, tostride, fromstride);
+    } else {
+        for (int r = 0; r < count; r++, to += tostride, from += fromstride) {
+            // The last word first, from the row as it was.
+            uint64_t last = merged<uint64_t>(to + width - 8, from + width - 8);
+            for (size_t i = 0; i + 8 < width; i += 8)
+                store(to + i, merged<uint64_t>(to + i, from + i));
+            store(to + width - 8, last);
+        }
+    }
+}
+
+} // namespace rowcopy
