@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -89,64 +90,140 @@ struct pilot {
     }
 };
 
-void benchframeloop(benchmark::State& state)
-{
-    vgamode();
-    const std::string library = std::string(ZUK_BIN_DIR) + "/star.zuk";
+// The game's level (or the plain one) loaded, a play set up, and the pilot
+// flying it: one frame a step, a new play at the world's end.
+struct flight {
     std::string scratch;
-    char olddir[4096];
-    if (getcwd(olddir, sizeof olddir) == nullptr) olddir[0] = 0;
-    const bool reallevel = std::filesystem::exists(library);
-    if (reallevel) {
-        setlibrary(library.c_str());
-        setpassword(ZUK_LIBRARY_PASSWORD);
-        loadsprites(gamepalette, "scene.spr", tileset);
-        loadsprites(gamepalette, "krizel.spr", objectsprites);
-        objectsprites[24] = loadblock("info.blk");
-        titlepicture = loadblock("quorvane.blk");
-    } else {
-        scratch = makeplainlevel();
-        if (scratch.empty() || chdir(scratch.c_str()) != 0) {
-            state.SkipWithError("no scratch directory for the level");
-            return;
+    char olddir[4096] = {};
+    bool reallevel = false;
+    pilot ship;
+    int64_t plays = 1;
+
+    bool start()
+    {
+        vgamode();
+        const std::string library = std::string(ZUK_BIN_DIR) + "/star.zuk";
+        if (getcwd(olddir, sizeof olddir) == nullptr) olddir[0] = 0;
+        reallevel = std::filesystem::exists(library);
+        if (reallevel) {
+            setlibrary(library.c_str());
+            setpassword(ZUK_LIBRARY_PASSWORD);
+            loadsprites(gamepalette, "scene.spr", tileset);
+            loadsprites(gamepalette, "krizel.spr", objectsprites);
+            objectsprites[24] = loadblock("info.blk");
+            titlepicture = loadblock("quorvane.blk");
+        } else {
+            scratch = makeplainlevel();
+            if (scratch.empty() || chdir(scratch.c_str()) != 0) return false;
+        }
+        soundoutput = -1;
+        gameoptions[3] = 0; // the ship survives every hit: the play runs on
+        std::memset(keystate, 0, sizeof keystate);
+        setupplay();
+        ship = pilot();
+        return true;
+    }
+
+    // One frame; true when it ended the play and a new one has begun
+    // (the caller keeps that out of its timing).
+    bool frame()
+    {
+        ship.steer();
+        return playframe() || viewx >= worldmaxx;
+    }
+
+    void newplay()
+    {
+        endplay();
+        std::memset(keystate, 0, sizeof keystate);
+        setupplay();
+        ship = pilot();
+        plays++;
+    }
+
+    void stop()
+    {
+        endplay();
+        std::memset(keystate, 0, sizeof keystate);
+        freesprites(tileset);
+        freesprites(objectsprites);
+        if (reallevel) {
+            freeblock(titlepicture);
+            titlepicture = nullptr;
+        } else {
+            if (olddir[0] != 0 && chdir(olddir) != 0) std::perror("chdir");
+            std::filesystem::remove_all(scratch);
         }
     }
-    soundoutput = -1;
-    gameoptions[3] = 0; // the ship survives every hit: the play runs on
 
-    std::memset(keystate, 0, sizeof keystate);
-    setupplay();
-    pilot ship;
-    int64_t frames = 0, plays = 1;
+    const char* label() const
+    {
+        return reallevel ? "krizel.map from star.zuk" : "plain test level";
+    }
+};
+
+void benchframeloop(benchmark::State& state)
+{
+    flight f;
+    if (!f.start()) {
+        state.SkipWithError("no scratch directory for the level");
+        return;
+    }
+    int64_t frames = 0;
     for (auto _ : state) {
-        ship.steer();
         // At the world's end (or on Esc) a new play starts, untimed.
-        if (playframe() || viewx >= worldmaxx) {
+        if (f.frame()) {
             state.PauseTiming();
-            endplay();
-            std::memset(keystate, 0, sizeof keystate);
-            setupplay();
-            ship = pilot();
-            plays++;
+            f.newplay();
             state.ResumeTiming();
         }
         frames++;
     }
-    endplay();
-    std::memset(keystate, 0, sizeof keystate);
     state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
-    state.counters["plays"] = double(plays);
-    state.SetLabel(reallevel ? "krizel.map from star.zuk" : "plain test level");
+    state.counters["plays"] = double(f.plays);
+    state.SetLabel(f.label());
+    f.stop();
+}
 
-    freesprites(tileset);
-    freesprites(objectsprites);
-    if (reallevel) {
-        freeblock(titlepicture);
-        titlepicture = nullptr;
-    } else {
-        if (olddir[0] != 0 && chdir(olddir) != 0) std::perror("chdir");
-        std::filesystem::remove_all(scratch);
+// A play frame against its bound: one memcpy of the bytes a frame moves at
+// the least (the window assembled from the tile page, then copied to the
+// screen: twice the 272 x 112 window), timed in turn in the same process,
+// on the same hot cache.
+void benchframeovercopy(benchmark::State& state)
+{
+    flight f;
+    if (!f.start()) {
+        state.SkipWithError("no scratch directory for the level");
+        return;
     }
+    constexpr size_t windowbytes = 272 * 112;
+    static uint8_t from[2 * windowbytes], to[2 * windowbytes];
+    std::memset(from, 7, sizeof from);
+    constexpr int batch = 500;
+    double framesecs = 0, copysecs = 0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < batch; i++) {
+            auto t0 = std::chrono::steady_clock::now();
+            bool ended = f.frame();
+            auto t1 = std::chrono::steady_clock::now();
+            framesecs += std::chrono::duration<double>(t1 - t0).count();
+            if (ended) f.newplay();
+        }
+        auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < batch; i++) {
+            std::memcpy(to, from, sizeof to);
+            benchmark::DoNotOptimize(to);
+            benchmark::ClobberMemory();
+        }
+        copysecs += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        frames += batch;
+    }
+    state.counters["frame us"] = framesecs / double(frames) * 1e6;
+    state.counters["memcpy us"] = copysecs / double(frames) * 1e6;
+    state.counters["frame/memcpy"] = framesecs / copysecs;
+    state.SetLabel(f.label());
+    f.stop();
 }
 
 } // namespace
@@ -155,3 +232,7 @@ void benchframeloop(benchmark::State& state)
 // after an hour of it (252,000 ticks): a fixed count of frames keeps well
 // inside that, also with a few repetitions.
 BENCHMARK(benchframeloop)->Name("frameloop")->Unit(benchmark::kMicrosecond)->Iterations(40000);
+BENCHMARK(benchframeovercopy)
+    ->Name("frame_over_memcpy")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60);
