@@ -10,16 +10,14 @@
 #include "platform/pngfile.h"
 #include "platform/safefile.h"
 #include "resource/resource.h"
+#include "tools/images.h"
 #include "tools/toolcommon.h"
 #include "tools/zuktool.h"
 
 namespace {
 
-struct picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> pixels;
-};
+using tool::picture;
+using tool::spritefile;
 
 // 6-bit levels of a PNG's palette (8-bit levels narrowed as v >> 2);
 // entries the PNG lacks are 0.
@@ -58,17 +56,20 @@ bool writepng(const std::string& command, const std::string& path, const picture
 
 // ---------------------------------------------------------------- sprite files
 
-struct spritefile {
-    uint8_t palette[768] = {};
-    std::map<int, picture> sprites;
-};
+} // namespace
 
-bool readspritefile(const std::string& command, const std::string& path, spritefile& sf,
-                    bool paletteonly = false)
+bool tool::readspritefile(const std::string& command, const std::string& path, spritefile& sf,
+                          bool paletteonly)
 {
     std::vector<uint8_t> data;
     std::string error;
     if (!tool::readfile(path, data, error)) return tool::fail(command, error), false;
+    return parsespritefile(command, path, data, sf, paletteonly);
+}
+
+bool tool::parsespritefile(const std::string& command, const std::string& path,
+                           const std::vector<uint8_t>& data, spritefile& sf, bool paletteonly)
+{
     if (data.size() < std::size_t(spritecountoffset + 2))
         return tool::fail(command, path + " is not a sprite file: too short"), false;
     for (int i = 0; i < spritetagsize; i++) {
@@ -119,6 +120,30 @@ bool readspritefile(const std::string& command, const std::string& path, spritef
     }
     return true;
 }
+
+std::vector<uint8_t> tool::spritefilebytes(const spritefile& sf)
+{
+    int count = sf.sprites.empty() ? 0 : sf.sprites.rbegin()->first;
+    // Two bytes the game does not read, the tag and the palette.
+    std::vector<uint8_t> file(2 + spritetagsize + 768, 0);
+    std::copy(spritetag, spritetag + spritetagsize, file.begin() + 2);
+    std::copy(sf.palette, sf.palette + 768, file.begin() + 2 + spritetagsize);
+    tool::put16(file, unsigned(count));
+    for (int i = 1; i <= count; i++) {
+        auto it = sf.sprites.find(i);
+        if (it == sf.sprites.end()) {
+            tool::put16(file, 0);
+            continue;
+        }
+        tool::put16(file, 1);
+        tool::put16(file, unsigned(it->second.width));
+        tool::put16(file, unsigned(it->second.height));
+        file.insert(file.end(), it->second.pixels.begin(), it->second.pixels.end());
+    }
+    return file;
+}
+
+namespace {
 
 // The sprite number of a PNG: the last run of digits in its name.
 int spritenumber(const std::string& path)
@@ -176,22 +201,7 @@ int sprfrompng(const std::vector<std::string>& args)
         if (palettefrom.empty()) palettefrom = path;
         sf.sprites[number] = picture{png.width, png.height, std::move(png.pixels)};
     }
-    int count = sf.sprites.rbegin()->first;
-    std::vector<uint8_t> file = {0, 0};
-    file.insert(file.end(), spritetag, spritetag + spritetagsize);
-    file.insert(file.end(), sf.palette, sf.palette + 768);
-    tool::put16(file, unsigned(count));
-    for (int i = 1; i <= count; i++) {
-        auto it = sf.sprites.find(i);
-        if (it == sf.sprites.end()) {
-            tool::put16(file, 0);
-            continue;
-        }
-        tool::put16(file, 1);
-        tool::put16(file, unsigned(it->second.width));
-        tool::put16(file, unsigned(it->second.height));
-        file.insert(file.end(), it->second.pixels.begin(), it->second.pixels.end());
-    }
+    std::vector<uint8_t> file = tool::spritefilebytes(sf);
     std::string error;
     if (!tool::writefile(out, file, error)) return tool::fail(cmd, error);
     return tool::ok;
@@ -201,7 +211,7 @@ int sprtopng(const std::string& in, const std::string& outdir)
 {
     const std::string cmd = "spr to-png";
     spritefile sf;
-    if (!readspritefile(cmd, in, sf)) return tool::failed;
+    if (!tool::readspritefile(cmd, in, sf)) return tool::failed;
     std::string error;
     // The sprites appear together or not at all: a full disk half way
     // leaves neither some of them nor the folder made for them.
@@ -376,7 +386,7 @@ int picturetopng(bool packed, const std::string& in, const std::string& out,
         greyramp(pal6);
     } else {
         spritefile sf;
-        if (!readspritefile(cmd, palettefile, sf, true)) return tool::failed;
+        if (!tool::readspritefile(cmd, palettefile, sf, true)) return tool::failed;
         std::memcpy(pal6, sf.palette, 768);
     }
     picture pic;
@@ -409,6 +419,10 @@ int runpicture(const char* kind, int argc, char** argv)
     std::string in, out, palettefile;
     tool::commandline* from;
     tool::commandline* to;
+    tool::commandline* tosheet = nullptr;
+    tool::commandline* fromsheet = nullptr;
+    std::string cell, sizes;
+    int spacing = 1, columns = 16;
     if (sprites) {
         from = &app.subcommand(
             "from-png", "IN.png... OUT: one PNG a sprite, numbered by the last run of digits\n"
@@ -422,6 +436,31 @@ int runpicture(const char* kind, int argc, char** argv)
                                        "with the file's palette");
         to->add("IN", in, "The sprite file").required();
         to->add("OUTDIR", out, "The directory to write into (made if missing)").required();
+        tosheet = &app.subcommand(
+            "to-sheet", "IN OUT.png: every sprite on one indexed PNG with the file's palette,\n"
+                        "sprite n in cell n - 1 counted row by row from the top left");
+        tosheet->add("IN", in, "The sprite file").required();
+        tosheet->add("OUT", out, "The PNG sheet to write").required();
+        tosheet->add("--cell", cell, "Cell size WIDTHxHEIGHT (default: the largest sprite's)");
+        tosheet->add("--spacing", spacing, "Pixels between cells and around the sheet")
+            .range(0, 64)
+            .showdefault();
+        tosheet->add("--columns", columns, "Cells a row").range(1, 200).showdefault();
+        tosheet->add("--sizes", sizes,
+                     "Also write each sprite's size to this text file, for from-sheet");
+        fromsheet = &app.subcommand(
+            "from-sheet", "IN.png OUT: a sprite file from a sheet of cells; the PNG's palette\n"
+                          "becomes the file's (narrowed as v >> 2). Without --sizes every cell\n"
+                          "up to the last one holding a pixel other than colour 0 is a sprite\n"
+                          "of the cell's size.");
+        fromsheet->add("IN", in, "The PNG sheet").required();
+        fromsheet->add("OUT", out, "The sprite file to write").required();
+        fromsheet->add("--cell", cell, "Cell size WIDTHxHEIGHT (default: 16x16)");
+        fromsheet->add("--spacing", spacing, "Pixels between cells and around the sheet")
+            .range(0, 64)
+            .showdefault();
+        fromsheet->add("--sizes", sizes,
+                       "Which sprites there are and their sizes, as to-sheet --sizes wrote");
     } else {
         from = &app.subcommand("from-png", "IN.png OUT: the PNG's pixels (its palette is not "
                                            "kept: the format has none)");
@@ -439,6 +478,9 @@ int runpicture(const char* kind, int argc, char** argv)
         if (sprites) return sprfrompng(fromargs);
         return picturefrompng(packed, fromargs[0], fromargs[1]);
     }
+    if (tosheet && tosheet->parsed())
+        return tool::sprtosheet(in, out, cell, spacing, columns, sizes);
+    if (fromsheet && fromsheet->parsed()) return tool::sprfromsheet(in, out, cell, spacing, sizes);
     if (sprites) return sprtopng(in, out);
     return picturetopng(packed, in, out, palettefile);
 }
@@ -456,7 +498,7 @@ int runpak(int argc, char** argv)
     return runpicture("pak", argc, argv);
 }
 
-toolcommand sprcommand("spr", "sprite files to and from PNG", runspr);
+toolcommand sprcommand("spr", "sprite files to and from PNG and PNG sheets", runspr);
 toolcommand blkcommand("blk", "block files to and from PNG", runblk);
 toolcommand pakcommand("pak", "packed pictures to and from PNG", runpak);
 

@@ -1,11 +1,13 @@
 // zuktool pack, list, extract, check: the resource library.
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "formats/libfile.h"
 #include "formats/limits.h"
+#include "tools/images.h"
 #include "tools/toolcommon.h"
 #include "tools/zuktool.h"
 #include "zuksettings.h"
@@ -221,3 +223,31 @@ toolcommand extractcommand("extract", "one file out of a library", runextract);
 toolcommand checkcommand("check", "does a password open a library", runcheck);
 
 } // namespace
+
+bool tool::librarymember(const std::string& command, const std::string& path,
+                         const std::string& name, std::vector<uint8_t>& data)
+{
+    libdirectory lib;
+    std::vector<uint8_t> file;
+    if (!openwithpassword(command, path, ZUK_LIBRARY_PASSWORD, lib, file)) return false;
+    std::string wanted = name;
+    libupper(wanted);
+    for (const auto& e : lib.entries) {
+        if (e.name.empty() || e.name != wanted) continue;
+        if (truncated(e, file))
+            return tool::fail(command, path + " ends inside the data of " + e.name), false;
+        data.assign(file.begin() + long(e.data), file.begin() + long(e.data + e.size));
+        return true;
+    }
+    return tool::fail(command, "File not found in library: " + wanted + " (in " + path + ")"),
+           false;
+}
+
+std::string tool::gamelibrary()
+{
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return "";
+    auto lib = self.parent_path() / "star.zuk";
+    return std::filesystem::exists(lib, ec) ? lib.string() : "";
+}

@@ -1,9 +1,10 @@
-// zuktool map: world maps to and from a text grid.
+// zuktool map: world maps to and from a text grid, a Tiled map and a picture.
 #include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tools/images.h"
 #include "tools/toolcommon.h"
 #include "tools/zuktool.h"
 
@@ -93,26 +94,56 @@ int totext(const std::string& in, const std::string& out)
     return tool::ok;
 }
 
+const char spriteshelp[] =
+    "The tile sprites (a .spr file; default: scene.spr of the star.zuk beside zuktool)";
+
 int runmap(int argc, char** argv)
 {
     tool::commandline app{
         std::string("Converts world maps (.map: a width byte, a height byte, then one tile\n"
-                    "byte a cell, row by row) to and from text.\n\n") +
+                    "byte a cell, row by row) to and from text, to and from Tiled maps, and\n"
+                    "draws them.\n\n") +
             textformat,
         "zuktool map"};
     app.requiresubcommand();
-    std::string fin, fout, tin, tout;
+    std::string fin, fout, tin, tout, sprites;
+    bool grid = false, enemies = false;
     auto& from = app.subcommand("from-text", "IN.txt OUT.map: a map from map text");
     from.add("IN", fin, "The map text").required();
     from.add("OUT", fout, "The map file to write").required();
     auto& to = app.subcommand("to-text", "IN.map OUT.txt: map text from a map");
     to.add("IN", tin, "The map file").required();
     to.add("OUT", tout, "The text file to write").required();
+    auto& png = app.subcommand("to-png", "IN.map OUT.png: the whole level as one picture, "
+                                         "16 x 16 pixels a cell, in the tiles' palette");
+    png.add("IN", tin, "The map file").required();
+    png.add("OUT", tout, "The PNG to write").required();
+    png.add("--sprites", sprites, spriteshelp);
+    png.flag("--grid", grid, "Dot the edges of every cell");
+    png.flag("--enemies", enemies, "Frame the enemy cells (2, 23, 25, 27, 29) in red");
+    auto& totmx = app.subcommand(
+        "to-tmx", "IN.map OUT.tmx: a Tiled map, with its tileset beside it: NAME.tsx and\n"
+                  "NAME.png (NAME the sprite file's, 'scene' by default), all 256 cell values\n"
+                  "16 a row, so a tile's id is its cell value. The tiles the game gives a\n"
+                  "meaning carry it as properties: solid, stopsshots, breaksinto, enemy.");
+    totmx.add("IN", tin, "The map file").required();
+    totmx.add("OUT", tout, "The Tiled map to write").required();
+    totmx.add("--sprites", sprites, spriteshelp);
+    auto& fromtmx = app.subcommand(
+        "from-tmx", "IN.tmx OUT.map: a map from a Tiled map: one tileset (a tile's id is\n"
+                    "its cell value), one tile layer of 1..255 x 1..255 in CSV, base64, or\n"
+                    "base64 with zlib or gzip; an empty cell becomes 0 (black, open).");
+    fromtmx.add("IN", fin, "The Tiled map (.tmx)").required();
+    fromtmx.add("OUT", fout, "The map file to write").required();
     if (int rc = app.parse(argc, argv); rc >= 0) return rc;
     if (from.parsed()) return fromtext(fin, fout);
+    if (png.parsed()) return tool::maptopng(tin, tout, sprites, grid, enemies);
+    if (totmx.parsed()) return tool::maptotmx(tin, tout, sprites);
+    if (fromtmx.parsed()) return tool::mapfromtmx(fin, fout);
     return totext(tin, tout);
 }
 
-toolcommand mapcommand("map", "world maps to and from a text grid", runmap);
+toolcommand mapcommand("map", "world maps to and from a text grid and Tiled, and as a picture",
+                       runmap);
 
 } // namespace

@@ -1,4 +1,5 @@
-// zuktool voc: Creative Voice Files to and from WAV.
+// zuktool voc: Creative Voice Files from any sound file libsndfile reads, and
+// back to WAV.
 #include <samplerate.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "sound/vocfile.h"
+#include "tools/codec/codecs.h"
 #include "tools/toolcommon.h"
 #include "tools/zuktool.h"
 
@@ -104,14 +106,10 @@ std::vector<float> resample(const std::vector<float>& in, int channels, double r
 // 44.1 kHz stereo.
 constexpr size_t towavminimum = size_t(1) << 21;
 
-int fromwav(const std::string& in, const std::string& out)
+int writevoc(const std::string& cmd, const std::string& in, const wavdata& w,
+             const std::string& out)
 {
-    const std::string cmd = "voc from-wav";
-    std::vector<uint8_t> file;
     std::string error;
-    if (!tool::readfile(in, file, error)) return tool::fail(cmd, error);
-    wavdata w;
-    if (!readwav(file, w, error)) return tool::fail(cmd, in + ": " + error);
     // Mono, then the rate of the nearest time constant (the block's rate
     // is 1,000,000 / (256 - constant)), so the sound keeps its pitch.
     size_t frames = w.samples.size() / size_t(w.channels);
@@ -132,6 +130,29 @@ int fromwav(const std::string& in, const std::string& out)
     std::vector<uint8_t> voc = vocencode(pcm, uint32_t(std::lround(blockrate)));
     if (!tool::writefile(out, voc, error)) return tool::fail(cmd, error);
     return tool::ok;
+}
+
+int fromwav(const std::string& in, const std::string& out)
+{
+    const std::string cmd = "voc from-wav";
+    std::vector<uint8_t> file;
+    std::string error;
+    if (!tool::readfile(in, file, error)) return tool::fail(cmd, error);
+    wavdata w;
+    if (!readwav(file, w, error)) return tool::fail(cmd, in + ": " + error);
+    return writevoc(cmd, in, w, out);
+}
+
+int fromaudio(const std::string& in, const std::string& out)
+{
+    const std::string cmd = "voc from-audio";
+    std::vector<uint8_t> file;
+    std::string error;
+    if (!tool::readfile(in, file, error)) return tool::fail(cmd, error);
+    codec::sound snd;
+    if (!codec::readaudio(file, snd, error)) return tool::fail(cmd, in + ": " + error);
+    wavdata w{snd.rate, snd.channels, std::move(snd.samples)};
+    return writevoc(cmd, in, w, out);
 }
 
 void put(std::vector<uint8_t>& f, const char* tag)
@@ -226,7 +247,7 @@ int towav(const std::string& in, const std::string& out)
 int runvoc(int argc, char** argv)
 {
     tool::commandline app{
-        "Converts Creative Voice Files (.voc) to and from WAV.\n"
+        "Converts Creative Voice Files (.voc) to and from WAV, and from any sound file.\n"
         "from-wav writes the standard 26-byte header and 8-bit unsigned mono PCM in\n"
         "type-1 blocks, at the rate of the nearest time constant (resampled to it),\n"
         "then a terminator. to-wav reads every block type (see docs/formats.md) and\n"
@@ -237,14 +258,20 @@ int runvoc(int argc, char** argv)
     auto& from = app.subcommand("from-wav", "IN.wav OUT.voc: a voice file from a WAV file");
     from.add("IN", fin, "The WAV file").required();
     from.add("OUT", fout, "The voice file to write").required();
+    auto& audio = app.subcommand(
+        "from-audio", "IN OUT.voc: a voice file from any sound file libsndfile reads (WAV of\n"
+                      "any depth, FLAC, Ogg Vorbis, AIFF, ...), made as from-wav makes it");
+    audio.add("IN", fin, "The sound file").required();
+    audio.add("OUT", fout, "The voice file to write").required();
     auto& to = app.subcommand("to-wav", "IN.voc OUT.wav: a WAV file from a voice file");
     to.add("IN", tin, "The voice file").required();
     to.add("OUT", tout, "The WAV file to write").required();
     if (int rc = app.parse(argc, argv); rc >= 0) return rc;
     if (from.parsed()) return fromwav(fin, fout);
+    if (audio.parsed()) return fromaudio(fin, fout);
     return towav(tin, tout);
 }
 
-toolcommand voccommand("voc", "Creative Voice Files to and from WAV", runvoc);
+toolcommand voccommand("voc", "Creative Voice Files from any sound file, and to WAV", runvoc);
 
 } // namespace
