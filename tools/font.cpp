@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/limits.h"
 #include "platform/pngfile.h"
 #include "text/font.h"
 #include "tools/toolcommon.h"
@@ -178,7 +179,7 @@ int topng(const std::string& in, const std::string& out, int scale)
     std::string error;
     if (!tool::readfile(in, f, error)) return tool::fail("fnt", error);
     auto word = [&](std::size_t at) { return static_cast<unsigned>(f[at] | (f[at + 1] << 8)); };
-    if (f.size() < 17 || f.size() > 65532 || word(15) + 2 * fontcodes > f.size()) {
+    if (f.size() < 17 || f.size() > maxfarbuffer || word(15) + 2 * fontcodes > f.size()) {
         return tool::fail("fnt", in + " is not a font file");
     }
     struct view {

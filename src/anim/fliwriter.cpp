@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "anim/flidecode.h"
+#include "formats/limits.h"
 
 namespace {
 
@@ -213,8 +214,8 @@ std::vector<uint8_t> fliencodelc(const uint8_t* previous, const uint8_t* frame)
     put16(content, static_cast<unsigned>(last - first + 1));
     for (int y = first; y <= last; ++y)
         lcline(previous + y * fliwidth, frame + y * fliwidth, content);
-    // The player reads a chunk body into one far buffer of at most 65,532 bytes.
-    if (content.size() + (content.size() & 1) > 65532) return {};
+    // The player reads a chunk body into one far buffer.
+    if (content.size() + (content.size() & 1) > maxfarbuffer) return {};
     return chunk(flilc, content);
 }
 

@@ -46,7 +46,6 @@ std::string finddatadir(const std::string& given, const std::string& program, co
 
 // ------------------------------------------------------------ far heap
 
-constexpr uint32_t largestbuffer = 65532;
 uint32_t budget = 64u << 20;
 uint32_t used = 0;
 std::unordered_map<void*, uint32_t>& allocations()
@@ -185,7 +184,7 @@ void delay(unsigned ms)
 
 void* farmalloc(uint32_t size)
 {
-    if (size > largestbuffer || size > farcoreleft()) return nullptr;
+    if (size > maxfarbuffer || size > farcoreleft()) return nullptr;
     void* p = std::malloc(size ? size : 1);
     if (!p) return nullptr;
     allocations()[p] = size;

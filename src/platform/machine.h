@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "formats/limits.h"
+
 // ---------------------------------------------------------------- start-up
 
 // Parses the machine's own options (--headless, --input, --shot, --seed,
@@ -139,7 +141,8 @@ void int33(registers& regs);
 // ---------------------------------------------------------------- far heap
 
 // Far memory against a budget (--memory BYTES; large by default). No single
-// buffer is larger than 65,532 bytes: larger requests fail.
+// buffer is larger than maxfarbuffer (65,532 bytes, formats/limits.h):
+// larger requests fail.
 void* farmalloc(uint32_t size);
 void farfree(void* p);
 uint32_t farcoreleft();

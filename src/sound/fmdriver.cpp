@@ -42,7 +42,7 @@ void keyboardinterrupt()
 const uint8_t* blockend(const void* p)
 {
     auto addr = reinterpret_cast<uintptr_t>(p);
-    for (uintptr_t back = 0; back <= 65532 && back <= addr; back++) {
+    for (uintptr_t back = 0; back <= maxfarbuffer && back <= addr; back++) {
         uint32_t size = farsize(reinterpret_cast<const void*>(addr - back));
         if (size > back) return static_cast<const uint8_t*>(p) + (size - back);
     }

@@ -26,8 +26,6 @@ void resettext()
 }
 [[maybe_unused]] const bool resetsonmode = (onvgamode(resettext), true);
 
-constexpr uint32_t fontlimit = 65532;
-
 uint16_t word(const uint8_t* p)
 {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
@@ -100,7 +98,7 @@ font loadfont(const char* name)
     uint32_t size = resourcesize;
     if (farcoreleft() < size) outofmemory("Out of memory while allocating for a font!\n", size);
     uint8_t* buffer = nullptr;
-    if (size <= fontlimit) {
+    if (size <= maxfarbuffer) {
         // A request of 0 bytes still gets a buffer of its own (one byte), so
         // an empty font file is a font with no glyphs rather than null.
         buffer = static_cast<uint8_t*>(farmalloc(size ? size : 1));
@@ -217,7 +215,7 @@ bool buildfont(const std::vector<fontglyph>& glyphs, std::vector<uint8_t>& file,
             if (bytes == record) pos = at;
         if (!pos) {
             pos = static_cast<uint32_t>(file.size());
-            if (pos + record.size() > fontlimit) {
+            if (pos + record.size() > maxfarbuffer) {
                 error = "the font would be larger than 65532 bytes";
                 return false;
             }
