@@ -32,8 +32,14 @@ deps:
 deps-play:
 	@scripts/install-deps play
 
+deps-package:
+	@scripts/install-deps package
+
 configure: deps
 	@cmake -S . -B $(BUILD) -DZUK_WERROR=$(ZUK_WERROR) -DCMAKE_RULE_MESSAGES=ON $(CMAKEFLAGS) >/dev/null
+
+configure-package: deps-package
+	@cmake -S . -B $(BUILD) -DZUK_WERROR=$(ZUK_WERROR) $(CMAKEFLAGS) >/dev/null
 
 configure-play: deps-play
 	@cmake -S . -B $(BUILD) -DZUK_WERROR=$(ZUK_WERROR) -DCMAKE_RULE_MESSAGES=OFF $(CMAKEFLAGS) >/dev/null
@@ -49,6 +55,11 @@ build-play: configure-play
 
 play: build-play
 	@./$(BUILD)/bin/zuk $(ARGS)
+
+# A Debian package of the game in $(BUILD)/package (zuk_VERSION_ARCH.deb).
+package: configure-package
+	@cmake --build $(BUILD) -j $(JOBS)
+	@cd $(BUILD) && cpack -B package
 
 test: build
 	$(TESTENV) ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)

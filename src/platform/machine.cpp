@@ -44,6 +44,30 @@ std::string finddatadir(const std::string& given, const std::string& program, co
     return executabledir();
 }
 
+// A window needs a display server to talk to. With neither variable set
+// SDL would still come up on its offscreen driver and run a window no one
+// sees, so the run ends before anything starts; a driver asked for by
+// name (SDL_VIDEODRIVER, as the tests ask for the dummy one) is tried as
+// asked.
+bool nodisplay(std::string& lookedfor)
+{
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    if (set("SDL_VIDEODRIVER") || set("DISPLAY") || set("WAYLAND_DISPLAY")) return false;
+    lookedfor = "an X or Wayland display (DISPLAY and WAYLAND_DISPLAY are not set)";
+    return true;
+}
+
+[[noreturn]] void endwithoutdisplay(const std::string& lookedfor)
+{
+    std::fprintf(stderr, "%s: no display: looked for %s; --headless runs without a window\n",
+                 settings().program.c_str(), lookedfor.c_str());
+    std::fflush(stderr);
+    std::exit(2);
+}
+
 // ------------------------------------------------------------ far heap
 
 uint32_t budget = 64u << 20;
@@ -82,6 +106,11 @@ void machineboot(int argc, char** argv, const programinfo& program, const backen
     char cwd[PATH_MAX];
     if (getcwd(cwd, sizeof cwd)) s.startdir = cwd;
     parseoptions(argc, argv, program.options);
+    machineoptions& options = editoptions();
+    if (!options.headless) {
+        std::string lookedfor;
+        if (nodisplay(lookedfor)) endwithoutdisplay(lookedfor);
+    }
 
     // The script is read and checked before anything starts.
     std::vector<scriptevent> events;
@@ -132,16 +161,11 @@ void machineboot(int argc, char** argv, const programinfo& program, const backen
         std::exit(2);
     }
 
-    machineoptions& options = editoptions();
     if (!options.headless) {
         std::string error;
-        if (backends.windowstart(error)) {
-            usebackend(*backends.window);
-        } else {
-            std::fprintf(stderr, "%s: no display (%s); running headless\n", s.program.c_str(),
-                         error.c_str());
-            options.headless = true;
-        }
+        if (!backends.window || !backends.windowstart(error))
+            endwithoutdisplay(backends.window ? error : "a window backend (none is built in)");
+        usebackend(*backends.window);
     }
     if (options.headless) usebackend(*backends.headless);
     if (options.headless && !s.recordpath.empty())

@@ -573,16 +573,35 @@ void sclose()
 
 } // namespace
 
+// SDL falls back to drivers that show nothing when no display answers;
+// only a driver asked for by name (SDL_VIDEODRIVER) may be one of them.
+bool realdisplay(std::string& error)
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (!driver || ((!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) &&
+                    !(asked && *asked))) {
+        error = std::string("a display SDL can open (it found only its ") +
+                (driver ? driver : "no") + " driver)";
+        return false;
+    }
+    return true;
+}
+
 bool sdlstart(std::string& error)
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        error = SDL_GetError();
+        error = std::string("a display SDL can open (") + SDL_GetError() + ")";
+        return false;
+    }
+    if (!realdisplay(error)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
     started = steady::now();
     openwindow();
     if (!window || !renderer) {
-        error = SDL_GetError();
+        error = std::string("a window on the display (") + SDL_GetError() + ")";
         sclose();
         return false;
     }

@@ -1,0 +1,109 @@
+#!/bin/bash
+# A new player's first steps on a bare Debian 12: a minimal root made with
+# debootstrap, holding nothing but a copy of the source tree. In it, a user
+# without root or sudo is told what to run; then, as root, the README's
+# play command builds the game with only the play packages installed and
+# plays a short scripted session (headless: there is no display in here),
+# and the README's test command passes.
+#
+#   bare-debian.sh SRCDIR [WORKDIR]
+#
+# Needs root (debootstrap, chroot, mounts) and network to the Debian mirror
+# (MIRROR, default http://deb.debian.org/debian); without root or
+# debootstrap it is skipped (exit code 77). WORKDIR (default: a new folder
+# under /var/tmp) holds the root and is removed at the end unless
+# KEEP_ROOT=1.
+set -eu
+src=$(cd "${1:?usage: bare-debian.sh SRCDIR [WORKDIR]}" && pwd)
+mirror=${MIRROR:-http://deb.debian.org/debian}
+jobs=${JOBS:-6}
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "skipped: the bare Debian test needs root (debootstrap, chroot)"
+    exit 77
+fi
+if ! command -v debootstrap >/dev/null 2>&1; then
+    echo "skipped: debootstrap is not installed"
+    exit 77
+fi
+
+work=${2:-$(mktemp -d /var/tmp/zuk-bare.XXXXXX)}
+mkdir -p "$work"
+root=$work/root
+mounted=()
+cleanup() {
+    for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
+        umount -l "${mounted[i]}" 2>/dev/null || true
+    done
+    # Never remove a tree that still has something mounted in it (/dev!).
+    if grep -q " $root/" /proc/mounts; then
+        echo "left $work in place: something is still mounted in it"
+    elif [ "${KEEP_ROOT:-0}" != 1 ]; then
+        rm -rf "$work"
+    fi
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+step() {
+    echo "== $(date -u +%T) $*"
+}
+
+step "debootstrap bookworm (minbase) into $root"
+debootstrap --variant=minbase bookworm "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
+    { tail -20 "$work/debootstrap.log"; fail "debootstrap did not finish"; }
+for m in proc sys dev dev/pts; do
+    mkdir -p "$root/$m"
+    case $m in
+    proc) mount -t proc proc "$root/proc" ;;
+    sys) mount -t sysfs sysfs "$root/sys" ;;
+    dev) mount --bind /dev "$root/dev" ;;
+    dev/pts) mount --bind /dev/pts "$root/dev/pts" ;;
+    esac || { echo "skipped: cannot mount $m in the root (no privilege for mounts here)"; exit 77; }
+    mounted+=("$root/$m")
+done
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+
+# Nothing of the build machine comes along: only the tracked files and
+# the history, as a fresh clone has them.
+step "copying the source tree"
+mkdir -p "$root/home/player/zuk"
+tar -C "$src" --exclude='./build*' -cf - . | tar -C "$root/home/player/zuk" -xf -
+
+in_root() {
+    chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
+        /bin/bash -c "$1"
+}
+
+in_root "command -v make" >/dev/null && fail "the bare root already has make"
+in_root "command -v sudo" >/dev/null && fail "the bare root already has sudo"
+
+step "a user with neither root nor sudo"
+in_root "useradd -M -d /home/player player && chown -R player /home/player"
+set +e
+message=$(in_root "cd /home/player/zuk && su player -s /bin/sh -c './zuk.sh play'" 2>&1)
+code=$?
+set -e
+[ $code -ne 0 ] || fail "./zuk.sh play as a plain user without sudo succeeded"
+echo "$message"
+[ "$(echo "$message" | grep -c .)" -eq 1 ] || fail "more than one line for a user without sudo"
+echo "$message" | grep -q "as root" || fail "the message does not say to run it as root"
+
+step "the README's play command, as root"
+in_root "cd /home/player/zuk && ./zuk.sh play JOBS=$jobs \
+    ARGS='--headless --no-mouse --no-audio --input tests/install/session.txt'" ||
+    fail "./zuk.sh play did not build and play the session"
+for p in xvfb libgtest-dev ffmpeg help2man; do
+    if in_root "dpkg-query -W -f='\${Status}' $p 2>/dev/null | grep -q 'install ok installed'"; then
+        fail "playing installed $p, which only the tests or packaging need"
+    fi
+done
+[ -x "$root/home/player/zuk/build/bin/zuk" ] || fail "no game was built"
+[ ! -e "$root/home/player/zuk/build/bin/test_platform" ] || fail "playing built the tests"
+
+step "the README's test command, as root"
+in_root "cd /home/player/zuk && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./zuk.sh test JOBS=$jobs" ||
+    fail "./zuk.sh test failed in the bare root"
+step "done"
