@@ -51,7 +51,7 @@ void fireenemy(enemyentry& enemy, int j)
     activeenemyshots++;
     shot.active = 1;
     record.on = 1;
-    enemy.cooldown = gameoptions[2];
+    enemy.cooldown = gameoptions[optionshotrate];
 
     switch (enemy.tile) {
     case 2:
@@ -85,7 +85,7 @@ void fireenemy(enemyentry& enemy, int j)
         record.y = enemy.y + 2;
         shot.dx = 0;
         shot.dy = enemy.tile == 27 ? 8 : -8;
-        soundeffect(4);
+        soundeffect(soundlaser);
         break;
     default:
         break;
@@ -101,7 +101,7 @@ void explodebomb()
     record.on = 1;
     record.sprite = 6;
     record.y -= playershottable[0].speed;
-    soundeffect(2);
+    soundeffect(soundbomb);
 }
 
 void launchbomb()
@@ -114,14 +114,14 @@ void launchbomb()
     record.sprite = 11;
     record.on = 1;
     playershottable[0].speed = 2;
-    soundeffect(3);
+    soundeffect(soundshot);
 }
 
 void launchshot(int i)
 {
     const objectrecord& ship = objecttable[shiprecord];
     objectrecord& record = objecttable[firstshotrecord + i];
-    soundeffect(3);
+    soundeffect(soundshot);
     playershottable[i].state = 1;
     record.x = ship.x + 10;
     record.y = ship.y + 3;
@@ -148,7 +148,7 @@ void flyshot(int i)
         if (i == 0)
             explodebomb();
         else
-            soundeffect(1);
+            soundeffect(soundbreak);
     } else if (tile == 1 || tile == 9) {
         shot.state = 0;
         record.on = 0;
@@ -267,8 +267,8 @@ void moveenemyshots()
         record.y += shot.dy;
         const int hit = objectsoverlap(shiprecord, firstenemyshotrecord + j);
         if (hit == 1) {
-            soundeffect(8);
-            energy -= gameoptions[3];
+            soundeffect(soundshiphit);
+            energy -= gameoptions[optiondeathrate];
             if (energy < 0) keystate[keyesc] = 1;
             drawenergy();
             nosound();

@@ -5,7 +5,9 @@
 #include "game/game.h"
 #include "text/textinput.h"
 
-const char* optionlabels[4] = {"Scroll Speed:", "Enemy Shots:", "Shot Rate:", "Death Rate:"};
+const char* optionlabels[gameoptioncount] = {
+    gameoptiontable[optionscrollspeed].label, gameoptiontable[optionenemyshots].label,
+    gameoptiontable[optionshotrate].label, gameoptiontable[optiondeathrate].label};
 
 namespace {
 

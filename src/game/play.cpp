@@ -69,7 +69,7 @@ void setupplay()
         objecttable[r].on = 0;
 
     activeenemyshots = 0;
-    enemyshotlimit = std::clamp<int16_t>(gameoptions[1], 0, maxenemyshots);
+    enemyshotlimit = std::clamp<int16_t>(gameoptions[optionenemyshots], 0, maxenemyshots);
     for (int j = 0; j < enemyshotlimit; j++) {
         enemyshottable[j].active = 0;
         enemyshottable[j].dx = 0;
@@ -93,7 +93,7 @@ void setupplay()
     for (playershot& shot : playershottable)
         shot.state = 0;
 
-    basestep = gameoptions[0];
+    basestep = gameoptions[optionscrollspeed];
     shipspeed = 4;
     playframecount = 0;
 }
@@ -158,7 +158,7 @@ void keepshipinwindow()
 bool playframe()
 {
     playframecount++;
-    soundeffect(7);
+    soundeffect(soundframe);
     enemiesfire();
     moveenemyshots();
     moveview();

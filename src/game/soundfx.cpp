@@ -13,27 +13,27 @@ void soundeffect(int code)
     // Sound Blaster: a new effect cuts off the one playing.
     if (soundoutput == 1 && voicedriverloaded == 1) {
         switch (code) {
-        case 1:
+        case soundbreak:
             stopvoice();
             playvoice(voicebuffers[0]);
             break;
-        case 2:
+        case soundbomb:
             stopvoice();
             playvoice(voicebuffers[1]);
             break;
-        case 3:
+        case soundshot:
             stopvoice();
             playvoice(voicebuffers[2]);
             break;
-        case 4:
+        case soundlaser:
             stopvoice();
             playvoice(voicebuffers[3]);
             break;
-        case 8:
+        case soundshiphit:
             stopvoice();
             playvoice(voicebuffers[0]);
             break;
-        case 5:
+        case soundplay:
             stopvoice();
             break;
         default:
@@ -45,19 +45,19 @@ void soundeffect(int code)
     // code turns the speaker off. With no sound chosen nothing sounds.
     if (soundoutput == 0) {
         switch (code) {
-        case 1:
+        case soundbreak:
             sound(100);
             break;
-        case 2:
+        case soundbomb:
             sound(150);
             break;
-        case 3:
+        case soundshot:
             sound(300);
             break;
-        case 4:
+        case soundlaser:
             sound(700);
             break;
-        case 8:
+        case soundshiphit:
             sound(300);
             break;
         default:
@@ -68,7 +68,7 @@ void soundeffect(int code)
 
     // The voice driver is loaded at the first play with the Sound Blaster
     // chosen. Its messages are printed over the graphics screen.
-    if (code == 5 && soundoutput == 1 && voicedriverloaded == 0) {
+    if (code == soundplay && soundoutput == 1 && voicedriverloaded == 0) {
         if (loadvoicedriver() != 0) fatalgraphics("\nError loading driver.\n");
         if (initvoicedriver() != 0) {
             closevoicedriver();
@@ -78,13 +78,13 @@ void soundeffect(int code)
     }
 
     // At shutdown the driver is closed whatever the output is by then.
-    if (code == 6 && voicedriverloaded == 1) {
+    if (code == soundshutdown && voicedriverloaded == 1) {
         stopvoice();
         closevoicedriver();
     }
 
     // The song loops for as long as the play lasts.
-    if (code == 7 && musicactive == 1) {
+    if (code == soundframe && musicactive == 1) {
         if (musicstatus() == 0) startmusic(musicdata);
     }
 }

@@ -7,7 +7,9 @@ block titlepicture = nullptr;
 uint8_t* musicdata = nullptr;
 uint8_t* voicebuffers[4] = {};
 
-int16_t gameoptions[4] = {1, 50, 2, 5};
+int16_t gameoptions[gameoptioncount] = {
+    gameoptiontable[optionscrollspeed].defaultvalue, gameoptiontable[optionenemyshots].defaultvalue,
+    gameoptiontable[optionshotrate].defaultvalue, gameoptiontable[optiondeathrate].defaultvalue};
 int16_t soundoutput = 0;
 int16_t voicedriverloaded = 0;
 int16_t musicactive = 0;

@@ -82,7 +82,7 @@ void hidemousepointer()
 void startplay()
 {
     hidemousepointer();
-    soundeffect(5);
+    soundeffect(soundplay);
     removemenubar();
     playgame();
     sizemenus();
@@ -96,7 +96,7 @@ void cyclesound()
 {
     soundoutput = static_cast<int16_t>(soundoutput + 1);
     if (soundoutput > 1) soundoutput = -1;
-    menulists[3].items[0] = soundlabel(soundoutput);
+    menulists[soundmenu].items[0] = soundlabel(soundoutput);
     sizemenus();
 }
 
@@ -120,14 +120,12 @@ void setupmenus()
     static const char* const titles[5] = {" QUIT  ", " PLAY ", " OPTIONS ", " SOUND ", " INFO "};
     for (int i = 0; i < menucount; ++i)
         menutitles[i] = i < 5 ? titles[i] : nullptr;
-    menulists[0].items[0] = " QUIT ";
-    menulists[1].items[0] = "Start the game";
-    menulists[2].items[0] = "Scroll Speed";
-    menulists[2].items[1] = "Enemy Shots";
-    menulists[2].items[2] = "Shot Rate";
-    menulists[2].items[3] = "Death Rate";
-    menulists[3].items[0] = soundlabel(0);
-    menulists[4].items[0] = "About ZUK";
+    menulists[quitmenu].items[0] = " QUIT ";
+    menulists[playmenu].items[0] = "Start the game";
+    for (const gameoptionrow& row : gameoptiontable)
+        menulists[optionsmenu].items[row.index] = row.item;
+    menulists[soundmenu].items[0] = soundlabel(0);
+    menulists[infomenu].items[0] = "About ZUK";
 }
 
 int zukmain()
@@ -173,32 +171,24 @@ int zukmain()
     int code;
     do {
         code = menuchoice();
+        if (code >= chooseoption && code < chooseoption + gameoptioncount) {
+            const gameoptionrow& row = gameoptiontable[code - chooseoption];
+            editoption(row.index, row.defaultvalue, row.high, row.low);
+        }
         switch (code) {
-        case 10:
+        case chooseplay:
             startplay();
             break;
-        case 20:
-            editoption(0, 1, 16, 1);
-            break;
-        case 21:
-            editoption(1, 50, 100, 1);
-            break;
-        case 22:
-            editoption(2, 2, 100, 0);
-            break;
-        case 23:
-            editoption(3, 5, 10, 0);
-            break;
-        case 30:
+        case choosesound:
             cyclesound();
             break;
-        case 40:
+        case chooseabout:
             showabout();
             break;
         default:
             break;
         }
-    } while (code != 0);
+    } while (code != choosequit);
 
     removemenubar();
     if (gamefont) {
@@ -210,7 +200,7 @@ int zukmain()
     titlepicture = nullptr;
     freesprites(tileset);
     freesprites(objectsprites);
-    soundeffect(6);
+    soundeffect(soundshutdown);
     for (uint8_t*& buffer : voicebuffers) {
         freevoice(buffer);
         buffer = nullptr;

@@ -141,7 +141,7 @@ void pointmenu(int menu, int item)
     if (menu < 0) menu = 0;
     if (menu > 9) menu = 9;
     if (item < 0) item = 0;
-    if (item > 9 && item != 20) item = 9;
+    if (item > 9 && item != menutitleonly) item = 9;
 
     int x = 0;
     for (int i = 0; i < menucount; ++i) {
@@ -152,7 +152,7 @@ void pointmenu(int menu, int item)
         }
         x += titlewidths[i];
     }
-    if (item == 20) return;
+    if (item == menutitleonly) return;
 
     // With no list open every slot counts as empty.
     const menulist* list = openlist >= 0 && openlist < menucount ? &menulists[openlist] : nullptr;
@@ -177,11 +177,11 @@ int menuchoice()
         // and the arrows.
         bool open = openlist != nolistopen;
         if (c == menukey)
-            pointmenu(0, 20);
+            pointmenu(0, menutitleonly);
         else if (c == scancode("right") && open)
-            pointmenu(openlist + 1, 20);
+            pointmenu(openlist + 1, menutitleonly);
         else if (c == scancode("left") && open)
-            pointmenu(openlist - 1, 20);
+            pointmenu(openlist - 1, menutitleonly);
         else if (c == scancode("up") && open)
             pointmenu(openlist, menusettings.highlighted - 1);
         else if (c == scancode("down") && open)
@@ -226,7 +226,7 @@ int menuchoice()
                     menusettings.highlighty = static_cast<int16_t>(top);
                 }
                 if (mousebuttons != 0) {
-                    result = m * 10 + k;
+                    result = menucode(m, k);
                     menuhide();
                     restorelist();
                     openlist = nolistopen;

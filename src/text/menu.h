@@ -55,12 +55,18 @@ void initmenus();
 void sizemenus();
 // Saves the screen under the bar, draws it; sets barheight, titlewidths.
 void drawmenubar();
-// One polling step: -1, or openlist * 10 + item when a choice is made.
+// What menuchoice() answers for item `item` (0..9) of menu `menu` (0..9).
+constexpr int menucode(int menu, int item)
+{
+    return menu * 10 + item;
+}
+// One polling step: -1, or menucode(openlist, item) when a choice is made.
 int menuchoice();
 // Puts the screen under the bar back; drops the saved backgrounds.
 void removemenubar();
 // Pulls down a menu's list at x (moved left to end at column 319).
 void openmenulist(int menu, int x);
 // The keyboard's pointer moves: onto a title, and onto an item of the open
-// list unless item is 20.
+// list unless item is menutitleonly.
+inline constexpr int menutitleonly = 20;
 void pointmenu(int menu, int item);

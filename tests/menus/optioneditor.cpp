@@ -1,13 +1,16 @@
 // The option editor strip.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "game/game.h"
 #include "platform/machine.h"
 #include "text/font.h"
-
 
 namespace {
 
@@ -74,4 +77,35 @@ TEST(OptionEditor, StripIsRestoredAndTextStateLeftForTheMenu)
     EXPECT_EQ(textback, 20);
     gameoptions[3] = 5;
     EXPECT_STREQ(optionlabels[2], "Shot Rate:");
+}
+
+// One row per option: the menu, the editor, the play and the README all
+// take the option's item, label, start value and limits from it.
+TEST(OptionEditor, EachOptionIsOneRowThatTheMenuAndTheReadmeShow)
+{
+    std::ifstream in(std::string(ZUK_SOURCE_DIR) + "/README.md");
+    std::stringstream readme;
+    readme << in.rdbuf();
+    // The menus as the game sets them up, put back afterwards.
+    std::vector<menulist> lists(std::begin(menulists), std::end(menulists));
+    std::vector<const char*> titles(std::begin(menutitles), std::end(menutitles));
+    setupmenus();
+    for (int i = 0; i < gameoptioncount; ++i) {
+        const gameoptionrow& row = gameoptiontable[i];
+        const limits& l = optionlimits[i];
+        EXPECT_EQ(row.index, i);
+        EXPECT_EQ(row.defaultvalue, l.defaultvalue) << row.item;
+        EXPECT_EQ(row.high, l.high) << row.item;
+        EXPECT_EQ(row.low, l.low) << row.item;
+        EXPECT_EQ(std::string(row.label), std::string(row.item) + ":");
+        EXPECT_STREQ(optionlabels[i], row.label);
+        EXPECT_STREQ(menulists[optionsmenu].items[i], row.item);
+        std::string line = "| " + std::string(row.item) + " | " + std::to_string(row.defaultvalue) +
+                           " | " + std::to_string(row.low) + " | " + std::to_string(row.high) +
+                           " |";
+        EXPECT_NE(readme.str().find(line), std::string::npos) << "README.md lacks: " << line;
+    }
+    EXPECT_EQ(menulists[optionsmenu].items[gameoptioncount], nullptr);
+    std::copy(lists.begin(), lists.end(), menulists);
+    std::copy(titles.begin(), titles.end(), menutitles);
 }

@@ -35,10 +35,8 @@ void playtest::SetUp()
     ASSERT_EQ(chdir(dir.c_str()), 0);
 
     vgamode();
-    gameoptions[0] = 1;
-    gameoptions[1] = 50;
-    gameoptions[2] = 2;
-    gameoptions[3] = 5;
+    for (const gameoptionrow& row : gameoptiontable)
+        gameoptions[row.index] = row.defaultvalue;
     soundoutput = -1;
     musicactive = 0;
     titlepicture = nullptr;
