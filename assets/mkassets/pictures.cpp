@@ -9,7 +9,8 @@ using namespace art;
 namespace {
 
 // Deep space: a dithered navy gradient, violet nebula clouds and stars.
-void spacebackdrop(canvas& c, uint32_t seed, double glow) {
+void spacebackdrop(canvas& c, uint32_t seed, double glow)
+{
     for (int y = 0; y < c.h; y++)
         for (int x = 0; x < c.w; x++) {
             double n = fbm(x, y * 1.3, 64, 5, 0, seed);
@@ -23,13 +24,15 @@ void spacebackdrop(canvas& c, uint32_t seed, double glow) {
 }
 
 // A planet lit from the upper right, with banded clouds and a thin halo.
-void planet(canvas& c, double cx, double cy, double r, int base) {
+void planet(canvas& c, double cx, double cy, double r, int base)
+{
     for (int y = (int)(cy - r - 3); y <= (int)(cy + r + 3); y++)
         for (int x = (int)(cx - r - 3); x <= (int)(cx + r + 3); x++) {
             double dx = (x + 0.5 - cx) / r, dy = (y + 0.5 - cy) / r;
             double d = std::sqrt(dx * dx + dy * dy);
             if (d > 1) {
-                if (d < 1 + 2.5 / r && dx - dy > 0.3) c.set(x, y, shade(ice, 0.45 * (dx - dy), x, y));
+                if (d < 1 + 2.5 / r && dx - dy > 0.3)
+                    c.set(x, y, shade(ice, 0.45 * (dx - dy), x, y));
                 continue;
             }
             double nz = std::sqrt(std::max(0.0, 1 - d * d));
@@ -47,10 +50,21 @@ struct pt {
 const std::vector<std::vector<pt>> zukletters = {
     {{0, 0}, {40, 0}, {40, 7}, {14, 29}, {40, 29}, {40, 36}, {0, 36}, {0, 29}, {26, 7}, {0, 7}},
     {{0, 0}, {11, 0}, {11, 27}, {29, 27}, {29, 0}, {40, 0}, {40, 30}, {34, 36}, {6, 36}, {0, 30}},
-    {{0, 0}, {11, 0}, {11, 13}, {26, 0}, {40, 0}, {20, 17}, {40, 36}, {26, 36}, {11, 22}, {11, 36}, {0, 36}},
+    {{0, 0},
+     {11, 0},
+     {11, 13},
+     {26, 0},
+     {40, 0},
+     {20, 17},
+     {40, 36},
+     {26, 36},
+     {11, 22},
+     {11, 36},
+     {0, 36}},
 };
 
-bool insidepolygon(const std::vector<pt>& poly, double x, double y) {
+bool insidepolygon(const std::vector<pt>& poly, double x, double y)
+{
     bool in = false;
     for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
         if ((poly[i].y > y) != (poly[j].y > y) &&
@@ -62,8 +76,10 @@ bool insidepolygon(const std::vector<pt>& poly, double x, double y) {
 // The game's name in chrome: sky-blue above the horizon line, bronze below,
 // lit edges, a black outline and a drop shadow. `scale` is pixels per grid
 // unit; the letters lean right by one pixel in `slant` rows.
-canvas chromeword(double scale, int slant) {
-    int h = (int)std::lround(36 * scale), lw = (int)std::lround(40 * scale), gap = (int)std::lround(6 * scale);
+canvas chromeword(double scale, int slant)
+{
+    int h = (int)std::lround(36 * scale), lw = (int)std::lround(40 * scale),
+        gap = (int)std::lround(6 * scale);
     int w = 3 * lw + 2 * gap + h / slant + 1;
     std::vector<uint8_t> m((size_t)w * h, 0);
     for (int y = 0; y < h; y++)
@@ -71,42 +87,57 @@ canvas chromeword(double scale, int slant) {
             double sx = x + 0.5 - (h - 1 - y) / (double)slant;
             for (int l = 0; l < 3; l++) {
                 double lx = (sx - l * (lw + gap)) / scale, ly = (y + 0.5) / scale;
-                if (lx >= 0 && lx <= 40 && insidepolygon(zukletters[l], lx, ly)) m[(size_t)y * w + x] = 1;
+                if (lx >= 0 && lx <= 40 && insidepolygon(zukletters[l], lx, ly))
+                    m[(size_t)y * w + x] = 1;
             }
         }
-    auto in = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && m[(size_t)y * w + x]; };
+    auto in = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < w && y < h && m[(size_t)y * w + x];
+    };
     canvas c(w + 4, h + 4, 0);
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++)
             if (in(x, y)) c.set(x + 3, y + 3, level(space, 1));
     for (int y = -1; y <= h; y++)
         for (int x = -1; x <= w; x++)
-            if (!in(x, y) && (in(x - 1, y) || in(x + 1, y) || in(x, y - 1) || in(x, y + 1))) c.set(x + 1, y + 1, level(grey, 0));
+            if (!in(x, y) && (in(x - 1, y) || in(x + 1, y) || in(x, y - 1) || in(x, y + 1)))
+                c.set(x + 1, y + 1, level(grey, 0));
     int horizon = h * 11 / 20;
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
             if (!in(x, y)) continue;
             int col;
-            if (y < horizon) col = shade(ice, 1.0 - 0.75 * y / horizon, x, y);
-            else if (y == horizon) col = white;
-            else col = shade(bronze, 0.35 + 0.6 * (y - horizon) / (double)(h - horizon), x, y);
-            if (!in(x - 1, y) || !in(x, y - 1)) col = y < horizon ? white : level(gold, 14);
-            else if (!in(x + 1, y) || !in(x, y + 1)) col = y < horizon ? level(ice, 3) : level(bronze, 4);
+            if (y < horizon)
+                col = shade(ice, 1.0 - 0.75 * y / horizon, x, y);
+            else if (y == horizon)
+                col = white;
+            else
+                col = shade(bronze, 0.35 + 0.6 * (y - horizon) / (double)(h - horizon), x, y);
+            if (!in(x - 1, y) || !in(x, y - 1))
+                col = y < horizon ? white : level(gold, 14);
+            else if (!in(x + 1, y) || !in(x, y + 1))
+                col = y < horizon ? level(ice, 3) : level(bronze, 4);
             c.set(x + 1, y + 1, col);
         }
     // A glint on the first letter's top edge.
     int gx = (int)(30 * scale) + h / slant, gy = 1;
-    for (int k = -3; k <= 3; k++) c.set(gx + k, gy, white), c.set(gx, gy + k, white);
+    for (int k = -3; k <= 3; k++)
+        c.set(gx + k, gy, white), c.set(gx, gy + k, white);
     c.set(gx - 1, gy - 1, level(ice, 14));
     c.set(gx + 1, gy + 1, level(ice, 14));
     return c;
 }
 
 // A steel panel with a raised rim and rivets.
-void steelpanel(canvas& c, int x0, int y0, int x1, int y1) {
+void steelpanel(canvas& c, int x0, int y0, int x1, int y1)
+{
     for (int y = y0; y <= y1; y++)
         for (int x = x0; x <= x1; x++)
-            c.set(x, y, shade(steel, 0.36 + 0.1 * (fbm(x, y, 8, 2, 0, 301) - 0.5) - 0.1 * (y - y0) / (y1 - y0 + 1), x, y));
+            c.set(
+                x, y,
+                shade(steel,
+                      0.36 + 0.1 * (fbm(x, y, 8, 2, 0, 301) - 0.5) - 0.1 * (y - y0) / (y1 - y0 + 1),
+                      x, y));
     c.line(x0, y0, x1, y0, level(steel, 12));
     c.line(x0, y0, x0, y1, level(steel, 10));
     c.line(x0, y1, x1, y1, level(steel, 1));
@@ -114,7 +145,8 @@ void steelpanel(canvas& c, int x0, int y0, int x1, int y1) {
     c.line(x0 + 1, y0 + 1, x1 - 1, y0 + 1, level(steel, 8));
 }
 
-void rivet(canvas& c, int x, int y) {
+void rivet(canvas& c, int x, int y)
+{
     c.set(x, y, level(steel, 13));
     c.set(x + 1, y, level(steel, 8));
     c.set(x, y + 1, level(steel, 7));
@@ -122,7 +154,8 @@ void rivet(canvas& c, int x, int y) {
 }
 
 // A hole cut into a panel: a dark sunken rim around a black interior.
-void sunken(canvas& c, int x0, int y0, int x1, int y1) {
+void sunken(canvas& c, int x0, int y0, int x1, int y1)
+{
     c.fill(x0, y0, x1, y1, 0);
     c.line(x0 - 1, y0 - 1, x1 + 1, y0 - 1, level(steel, 1));
     c.line(x0 - 1, y0 - 1, x0 - 1, y1 + 1, level(steel, 2));
@@ -130,7 +163,8 @@ void sunken(canvas& c, int x0, int y0, int x1, int y1) {
     c.line(x1 + 1, y0 - 1, x1 + 1, y1 + 1, level(steel, 11));
 }
 
-std::vector<std::string> wrap(const glyphfont& f, const std::string& text, int width) {
+std::vector<std::string> wrap(const glyphfont& f, const std::string& text, int width)
+{
     std::vector<std::string> lines;
     std::istringstream in(text);
     std::string word, line;
@@ -147,17 +181,20 @@ std::vector<std::string> wrap(const glyphfont& f, const std::string& text, int w
 }
 
 // Darkens a region to a dithered navy glass panel.
-void glasspanel(canvas& c, int x0, int y0, int x1, int y1) {
+void glasspanel(canvas& c, int x0, int y0, int x1, int y1)
+{
     for (int y = y0; y <= y1; y++)
         for (int x = x0; x <= x1; x++)
-            if ((x + y) % 2 == 0 || c.get(x, y) >= space + 4 || c.get(x, y) < space) c.set(x, y, level(space, 1 + ((x ^ y) & 1)));
+            if ((x + y) % 2 == 0 || c.get(x, y) >= space + 4 || c.get(x, y) < space)
+                c.set(x, y, level(space, 1 + ((x ^ y) & 1)));
     c.rect(x0, y0, x1, y1, level(space, 7));
     c.line(x0 + 1, y0 + 1, x1 - 1, y0 + 1, level(space, 5));
 }
 
-}  // namespace
+} // namespace
 
-canvas maketitle(const glyphfont& font) {
+canvas maketitle(const glyphfont& font)
+{
     canvas c(320, 200);
     spacebackdrop(c, 1001, 1.0);
     planet(c, 262, 178, 46, dusk);
@@ -191,69 +228,109 @@ canvas maketitle(const glyphfont& font) {
     return c;
 }
 
-canvas makeabout(const glyphfont& font) {
+// The picture the INFO menu shows: a reference card for a new player. What
+// the game is in two lines, the controls on the keyboard and on a game
+// controller, what each tile of the world does to the ship and to its
+// shots (with the tiles' own pictures), and what the four options mean.
+canvas makeabout(const glyphfont& font)
+{
     canvas c(320, 200);
     spacebackdrop(c, 2002, 0.8);
-    planet(c, 36, 196, 60, violet);
-    canvas word = chromeword(24.0 / 36, 4);
-    c.blit(word, 160 - word.w / 2, 6);
-    font.drawcentred(c, 160, 36, "A B O U T", level(gold, 12), level(space, 0));
+    planet(c, 300, 196, 40, violet);
+    const int head = level(gold, 13), text = level(ice, 13), key = white, dim = level(ice, 9);
+    const int shadow = level(space, 0);
 
-    glasspanel(c, 12, 46, 307, 88);
-    const char* story =
-        "Fly your fighter through the caverns of the Quorvane defence base. Blast the gun turrets before "
-        "they blast you, shoot through cracking walls and bomb what stands below. Every hit drains energy: "
-        "when the gauge runs dry, the run is over.";
-    int y = 50;
-    for (auto& l : wrap(font, story, 284)) {
-        font.draw(c, 18, y, l, level(ice, 14), level(space, 0));
-        y += 9;
+    // The name, and the rules in a sentence or two beside it.
+    canvas word = chromeword(16.0 / 36, 4);
+    c.blit(word, 6, 2);
+    const int storyx = 6 + word.w + 4;
+    glasspanel(c, storyx, 2, 313, 20);
+    int y = 5;
+    for (auto& l :
+         wrap(font,
+              "The world scrolls by itself. Every hit drains the energy gauge; when it is "
+              "empty, the run is over.",
+              313 - storyx - 9)) {
+        font.draw(c, storyx + 5, y, l, text, shadow);
+        y += 8;
     }
 
-    glasspanel(c, 12, 94, 178, 172);
-    font.draw(c, 18, 98, "CONTROLS", level(gold, 13), level(space, 0));
-    struct row {
-        const char *key, *what;
+    // Controls: what each does, on the keyboard and on a game controller.
+    glasspanel(c, 6, 23, 134, 100);
+    font.draw(c, 11, 26, "CONTROLS", head, shadow);
+    font.draw(c, 62, 26, "KEYS", dim, shadow);
+    font.draw(c, 98, 26, "PAD", dim, shadow);
+    struct control {
+        const char *what, *keys, *pad;
     };
-    static const row keys[] = {{"Arrows", "steer the ship"},
-                               {"Ctrl", "fire"},
-                               {"Alt", "drop a bomb"},
-                               {"Esc", "end a play"},
-                               {"F10", "the menu, without"},
-                               {"", "a mouse"}};
-    y = 109;
-    for (auto& k : keys) {
-        font.draw(c, 22, y, k.key, white, level(space, 0));
-        font.draw(c, 64, y, k.what, level(ice, 12), level(space, 0));
-        y += 9;
+    static const control controls[] = {{"Steer", "Arrows", "D-pad"}, {"Fire", "Ctrl", "A"},
+                                       {"Bomb", "Alt", "B"},         {"End flight", "Esc", "Back"},
+                                       {"Menu bar", "F10", "Y"},     {"Choose", "Enter", "Start"},
+                                       {"End intro", "Space", "X"}};
+    y = 37;
+    for (auto& k : controls) {
+        font.draw(c, 11, y, k.what, text, shadow);
+        font.draw(c, 62, y, k.keys, key, shadow);
+        font.draw(c, 98, y, k.pad, key, shadow);
+        y += 8;
     }
 
-    // What the player meets, with the pictures of the world's own tiles.
-    glasspanel(c, 184, 94, 307, 172);
-    font.draw(c, 190, 98, "THE BASE", level(gold, 13), level(space, 0));
-    auto tiles = maketiles();
-    struct meet {
-        int tile;
-        const char* what;
+    // The options, each in words: the name, then what it does.
+    glasspanel(c, 138, 23, 313, 100);
+    font.draw(c, 143, 26, "OPTIONS", head, shadow);
+    struct option {
+        const char *name, *first, *second;
     };
-    static const meet meets[] = {{tile_orb, "fires every way"},
-                                 {tile_upleft, "fires along its gun"},
-                                 {tile_wall, "cracks in four hits"},
-                                 {tile_grille, "stops you, not shots"}};
-    y = 106;
-    for (auto& m : meets) {
-        c.blit(tiles[m.tile], 190, y);
-        font.draw(c, 212, y + 4, m.what, level(ice, 12), level(space, 0));
+    static const option options[] = {
+        {"Scroll Speed", "how fast the", "world moves along"},
+        {"Enemy Shots", "the most enemy", "shots in the air at once"},
+        {"Shot Rate", "frames a turret waits", "between shots: more is calmer"},
+        {"Death Rate", "energy a hit costs,", "of 110: lower is easier, 0 none"},
+    };
+    y = 36;
+    for (auto& o : options) {
+        font.draw(c, 143, y, o.name, key, shadow);
+        font.draw(c, 143 + font.textwidth(o.name) + 4, y, o.first, text, shadow);
+        font.draw(c, 149, y + 8, o.second, text, shadow);
         y += 16;
     }
 
-    glasspanel(c, 12, 176, 307, 197);
-    font.drawcentred(c, 160, 178, "Code, pictures, sound and music: the zuk team", level(ice, 12), level(space, 0));
-    font.drawcentred(c, 160, 188, "Press any key", level(gold, 12), level(space, 0));
+    // The world: the tiles' own pictures with what they do. Icons stand
+    // two pixels apart, so each reads as a tile of its own.
+    glasspanel(c, 6, 103, 313, 189);
+    font.draw(c, 11, 106, "THE WORLD", head, shadow);
+    font.draw(c, 68, 106, "a shot or a bomb breaks every turret", dim, shadow);
+    auto tiles = maketiles();
+    struct meet {
+        int tiles[2];
+        const char *first, *second;
+    };
+    static const meet meets[] = {
+        {{tile_rock, tile_metal}, "Rock, metal: stop the ship", "and its shots"},
+        {{tile_block, tile_tank}, "Block, fuel tank: one shot", "breaks them"},
+        {{tile_wall, 0}, "Wall: cracks open after", "four shots"},
+        {{tile_grille, 0}, "Grille: stops the ship,", "shots fly through"},
+        {{tile_crystal, 0}, "Crystal: the ship slips past,", "a shot breaks it"},
+        {{tile_orb, 0}, "Orb: fires every way,", "slow shots in a spray"},
+        {{tile_upleft, tile_downleft}, "Cannons: fire slantwise,", "along the barrel"},
+        {{tile_down, tile_up}, "Guns: fire straight down", "or straight up"},
+    };
+    for (int i = 0; i < 8; i++) {
+        const meet& m = meets[i];
+        const int x = i < 4 ? 11 : 163, top = 116 + (i % 4) * 18;
+        c.blit(tiles[m.tiles[0]], x, top, true);
+        if (m.tiles[1]) c.blit(tiles[m.tiles[1]], x + 18, top, true);
+        font.draw(c, x + 38, top, m.first, text, shadow);
+        font.draw(c, x + 38, top + 8, m.second, text, shadow);
+    }
+
+    font.drawcentred(c, 160, 191, "Press any key     Code, pictures, sound and music: the zuk team",
+                     level(gold, 12), shadow);
     return c;
 }
 
-canvas makeinfo(const glyphfont& font) {
+canvas makeinfo(const glyphfont& font)
+{
     canvas c(64, 32, 0);
     // A framed board hung from two rings.
     for (int x : {14, 49}) {

@@ -3,24 +3,30 @@
 #   docs/screenshots/make-screenshots.sh [BUILD_DIR]
 # (default build/). The first run walks the title, the intro and the menus;
 # the second flies the committed winning route and takes three moments of it.
+# The game's 320x200 pictures are written at 4:3 (640x480, each pixel 1.2
+# times as tall as wide, as the window and a monitor of the time show them)
+# with ffmpeg, crisply (nearest neighbour).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 bin=$(cd "${1:-$root/build}/bin" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+command -v ffmpeg >/dev/null || { echo "make-screenshots.sh: needs ffmpeg" >&2; exit 1; }
+shots="$work/shots"
+mkdir -p "$shots"
 
 cat > "$work/menus.txt" <<SCRIPT
-@300 shot $here/intro.png
+@300 shot $shots/intro.png
 @450 press esc
-@500 shot $here/title.png
+@500 shot $shots/title.png
 @510 press f10
 @513 press right
 @516 press right
-@530 shot $here/menu.png
+@530 shot $shots/menu.png
 @540 press down
 @543 press enter
-@560 shot $here/options.png
+@560 shot $shots/options.png
 @570 press esc
 @600 press f10
 @603 press right
@@ -29,7 +35,7 @@ cat > "$work/menus.txt" <<SCRIPT
 @612 press right
 @615 press down
 @618 press enter
-@640 shot $here/about.png
+@640 shot $shots/about.png
 @660 press space
 @700 press f10
 @705 press down
@@ -37,12 +43,16 @@ cat > "$work/menus.txt" <<SCRIPT
 SCRIPT
 "$bin/zuk" --headless --no-audio --no-mouse --seed 1 --data "$bin" --input "$work/menus.txt"
 
-# The route's play runs from tick 551 to about 4030: three moments of it.
+# The route's play runs from tick 550 to about 5690: the first gun on its
+# pillar, the base hall under its sign, an orb's spray at the hall's end.
 {
     cat "$root/tests/assets/winning.txt"
-    echo "@1000 shot $here/play1.png"
-    echo "@2200 shot $here/play2.png"
-    echo "@3400 shot $here/play3.png"
+    echo "@1300 shot $shots/play1.png"
+    echo "@3700 shot $shots/play2.png"
+    echo "@4300 shot $shots/play3.png"
 } > "$work/play.txt"
 "$bin/zuk" --headless --no-audio --no-mouse --seed 1 --data "$bin" --input "$work/play.txt"
+for f in "$shots"/*.png; do
+    ffmpeg -y -loglevel error -i "$f" -vf "scale=640:480:flags=neighbor" "$here/$(basename "$f")"
+done
 ls "$here"/*.png

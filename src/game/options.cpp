@@ -11,10 +11,16 @@ const char* optionlabels[gameoptioncount] = {
 
 namespace {
 
-void drawnumber(int x, int y, char* buffer, int value)
+// Each number stands the same few pixels after the end of its label, so
+// "High:" and "Low:" (whose labels differ in width) read as evenly as the
+// rest of the strip, in any font.
+constexpr int numbergap = 5;
+
+void drawlabelled(int x, int y, const char* label, char* buffer, int value)
 {
+    drawtext(x, y, label, gamefont);
     std::snprintf(buffer, 8, "%d", value);
-    drawtext(x, y, buffer, gamefont);
+    drawtext(x + textwidth(label, gamefont) + numbergap, y, buffer, gamefont);
 }
 
 } // namespace
@@ -30,14 +36,10 @@ void editoption(int index, int defaultvalue, int high, int low)
     // which the entry field starts from.
     char buffer[8];
     drawtext(5, 180, optionlabels[index], gamefont);
-    drawtext(100, 180, "Default:", gamefont);
-    drawnumber(140, 180, buffer, defaultvalue);
-    drawtext(200, 180, "High:", gamefont);
-    drawnumber(220, 180, buffer, high);
-    drawtext(250, 180, "Low:", gamefont);
-    drawnumber(270, 180, buffer, low);
-    drawtext(10, 190, "Current value:", gamefont);
-    drawnumber(80, 190, buffer, gameoptions[index]);
+    drawlabelled(100, 180, "Default:", buffer, defaultvalue);
+    drawlabelled(200, 180, "High:", buffer, high);
+    drawlabelled(250, 180, "Low:", buffer, low);
+    drawlabelled(10, 190, "Current value:", buffer, gameoptions[index]);
     drawtext(150, 190, "New value:", gamefont);
 
     textinput(200, 190, buffer, "1234567890", 3, gamefont);

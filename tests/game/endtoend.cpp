@@ -419,14 +419,17 @@ TEST_F(Game, KeyboardEditsEachOptionAndAPlayUsesTheNewScrollSpeed)
         settextpaint(2);
         auto num = [&](int x, int y, int v) { drawtext(x, y, std::to_string(v).c_str(), l.f); };
         drawtext(5, 180, e.label, l.f);
+        // Each number stands 5 pixels after the end of its label (in the
+        // game's font "Default:" is 33 wide, "High:" 19, "Low:" 18 and
+        // "Current value:" 61), so the strip's spacing is even.
         drawtext(100, 180, "Default:", l.f);
-        num(140, 180, e.def);
+        num(138, 180, e.def);
         drawtext(200, 180, "High:", l.f);
-        num(220, 180, e.high);
+        num(224, 180, e.high);
         drawtext(250, 180, "Low:", l.f);
-        num(270, 180, e.low);
+        num(273, 180, e.low);
         drawtext(10, 190, "Current value:", l.f);
-        num(80, 190, e.current);
+        num(76, 190, e.current);
         drawtext(150, 190, "New value:", l.f);
         EXPECT_EQ(differences(p, 0, 180, 319, 189), 0) << name;
         EXPECT_EQ(differences(p, 0, 190, 199, 199), 0) << name;
