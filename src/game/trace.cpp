@@ -12,8 +12,8 @@
 
 namespace {
 
-// Written through the safe writer: the trace appears under its name, whole,
-// when the run ends (also at a fatal end or a signal).
+// Written through the safe writer, and completed by every end of the
+// program (a fatal end and a signal too).
 safefile tracefile;
 bool tracefailed = false;
 bool exitregistered = false;
@@ -49,7 +49,10 @@ FILE* tracestream()
     const char* path = currentpath();
     if (path == nullptr || *path == 0) return nullptr;
     std::string error;
-    if (!tracefile.open(path, error)) {
+    // A log: made safely (a fresh file, never one planted under the name),
+    // then put in place at once, so that it can be followed while the
+    // game runs.
+    if (!tracefile.open(path, error) || !tracefile.publish(error)) {
         std::fprintf(stderr, "zuk: the trace: %s\n", error.c_str());
         tracefailed = true;
         return nullptr;

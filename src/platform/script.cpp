@@ -110,6 +110,10 @@ bool parsescript(const std::string& text, const std::string& name, uint32_t base
     std::istringstream in(text);
     std::string raw;
     int lineno = 0;
+    // Events happen in the order written: a tick before the last one is a
+    // slip (a line moved, a digit lost) that would replay differently from
+    // what was meant, so it is refused rather than sorted.
+    long lasttick = 0;
     auto fail = [&](const std::string& what) {
         error = name + ":" + std::to_string(lineno) + ": " + what;
         return false;
@@ -125,6 +129,10 @@ bool parsescript(const std::string& text, const std::string& name, uint32_t base
                          INT32_MAX, tick))
             return fail("bad tick '" + line.substr(0, sp) + "'");
         if (sp == std::string::npos) return fail("missing command after '" + line + "'");
+        if (tick < lasttick)
+            return fail("tick " + std::to_string(tick) + " comes before the tick " +
+                        std::to_string(lasttick) + " of an earlier line: " + line);
+        lasttick = tick;
         std::string rest = trim(line.substr(sp));
         size_t sp2 = rest.find_first_of(" \t");
         std::string command = rest.substr(0, sp2);

@@ -69,6 +69,8 @@ TEST(headlessrun, badscriptsarerefusedbeforeanythingstarts)
         {"press a\n", ":1: expected '@TICK'"},
         {"@-3 press a\n", ":1: bad tick"},
         {"@3\n", ":1: missing command"},
+        {"@10 press a\n@10 press b\n# later\n@9 press c\n",
+         ":4: tick 9 comes before the tick 10 of an earlier line: @9 press c"},
     };
     for (const auto& c : cases) {
         std::string path = writefile("bad.txt", c.script);
