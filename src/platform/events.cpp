@@ -5,6 +5,7 @@
 #include "platform/backend.h"
 #include "platform/machine.h"
 #include "platform/script.h"
+#include "platform/stopsignals.h"
 
 namespace {
 std::multimap<uint32_t, scriptevent> queue;
@@ -23,6 +24,7 @@ void deliverdue(uint32_t tick)
 {
     // A vector-9 handler that polls must not deliver the rest of the queue
     // from inside this loop.
+    endonstopsignal(); // every backend's pump points come through here
     if (delivering) return;
     delivering = true;
     while (!queue.empty() && queue.begin()->first <= tick) {

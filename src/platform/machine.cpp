@@ -22,6 +22,7 @@
 #include "platform/backend.h"
 #include "platform/paths.h"
 #include "platform/script.h"
+#include "platform/stopsignals.h"
 #include "zukinstall.h"
 
 namespace {
@@ -106,6 +107,7 @@ void machineboot(int argc, char** argv, const programinfo& program, const backen
     char cwd[PATH_MAX];
     if (getcwd(cwd, sizeof cwd)) s.startdir = cwd;
     parseoptions(argc, argv, program.options);
+    catchstopsignals();
     machineoptions& options = editoptions();
     if (!options.headless) {
         std::string lookedfor;

@@ -1,0 +1,85 @@
+// A headless run of the game stopped by SIGTERM in the middle of a play:
+// it ends through its exit routines with exit code 128 + 15, its WAV file
+// has a header that matches its size, and every line of its trace parses.
+#include <csignal>
+#include <regex>
+#include <thread>
+
+#include "run.h"
+
+namespace {
+
+const std::string bindir = ZUK_BIN_DIR;
+
+class signalstest : public hostile::scratch {};
+
+uint32_t le32at(const std::string& s, size_t at)
+{
+    return uint32_t(uint8_t(s[at])) | uint32_t(uint8_t(s[at + 1])) << 8 |
+           uint32_t(uint8_t(s[at + 2])) << 16 | uint32_t(uint8_t(s[at + 3])) << 24;
+}
+
+TEST_F(signalstest, SigtermMidPlayLeavesWholeFiles)
+{
+    struct stat st;
+    if (stat((bindir + "/star.zuk").c_str(), &st) != 0) GTEST_SKIP() << "no game data";
+    // The intro ended, the first item of PLAY chosen, the fire key held;
+    // the last event lies far ahead. Virtual time runs as fast as the
+    // machine can, so the trace goes into a FIFO that this test drains
+    // slowly: the game keeps pace with the reader, and the signal comes in
+    // the middle of the play.
+    hostile::spit(file("input.txt"), "@90 press esc\n"
+                                     "@110 press f10\n@113 press right\n@116 press down\n"
+                                     "@119 press enter\n@130 down ctrl\n"
+                                     "@250000 press esc\n");
+    ASSERT_EQ(mkfifo(file("trace").c_str(), 0600), 0);
+    std::string trace;
+    hostile::result r = hostile::run(
+        {bindir + "/zuk", "--headless", "--no-mouse", "--seed", "1", "--data", bindir, "--input",
+         file("input.txt"), "--trace", file("trace"), "--wav", file("out.wav")},
+        dir, [&](pid_t pid) {
+            int fd = ::open(file("trace").c_str(), O_RDONLY | O_NONBLOCK);
+            ASSERT_GE(fd, 0);
+            bool signalled = false;
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (std::chrono::steady_clock::now() < deadline) {
+                char buffer[1024];
+                ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n > 0) trace.append(buffer, size_t(n));
+                // Before the game opens its end, a read finds no writer too.
+                if (n == 0 && !trace.empty()) break;
+                if (!signalled && trace.find("\"frame\":200,") != std::string::npos) {
+                    kill(pid, SIGTERM);
+                    signalled = true;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(n > 0 ? 10 : 2));
+            }
+            ::close(fd);
+            if (!signalled) kill(pid, SIGKILL);
+        });
+    EXPECT_EQ(r.code, 128 + SIGTERM) << r.out;
+    EXPECT_NE(r.out.find("stopped by SIGTERM"), std::string::npos) << r.out;
+
+    std::string wav = hostile::slurp(file("out.wav"));
+    ASSERT_GE(wav.size(), 44u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(le32at(wav, 4), wav.size() - 8);
+    EXPECT_EQ(wav.substr(36, 4), "data");
+    EXPECT_EQ(le32at(wav, 40), wav.size() - 44);
+    EXPECT_GT(wav.size(), 44u + 2 * 44100) << "more than a second of sound";
+
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back(), '\n') << "the last line is cut";
+    const std::regex line(R"(\{("[a-z]+":-?[0-9]+,)*"[a-z]+":-?[0-9]+\})");
+    std::istringstream in(trace);
+    int frames = 0;
+    for (std::string l; std::getline(in, l);) {
+        EXPECT_TRUE(std::regex_match(l, line)) << l;
+        frames += l.find("\"frame\"") != std::string::npos;
+    }
+    EXPECT_GT(frames, 200);
+    for (const std::string& n : names(dir))
+        EXPECT_NE(n.rfind(".zuk", 0), 0u) << "left behind: " << n;
+}
+
+} // namespace

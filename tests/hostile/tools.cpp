@@ -1,0 +1,274 @@
+// zuktool against crafted input and awkward output targets: each case ends
+// in bounded time and memory, with its message and exit code, and leaves
+// no partial output.
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <climits>
+#include <cstdint>
+#include <functional>
+
+#include "run.h"
+
+namespace {
+
+using bytes = std::string;
+
+bytes le16(unsigned v)
+{
+    return {char(v & 0xFF), char(v >> 8 & 0xFF)};
+}
+bytes le32(uint32_t v)
+{
+    return le16(v & 0xFFFF) + le16(v >> 16);
+}
+bytes block(int type, const bytes& data)
+{
+    uint32_t n = uint32_t(data.size());
+    return bytes{char(type), char(n & 0xFF), char(n >> 8 & 0xFF), char(n >> 16 & 0xFF)} + data;
+}
+bytes voc(const bytes& blocks)
+{
+    return bytes("Creative Voice File\x1A", 20) + le16(26) + le16(0x010A) + le16(0x1129) + blocks +
+           bytes(1, '\0');
+}
+// A type-9 block of 8-bit mono PCM at `rate`.
+bytes pcm9(uint32_t rate, size_t samples, char fill = '\x80')
+{
+    return block(9, le32(rate) + bytes{8, 1} + le16(0) + le32(0) + bytes(samples, fill));
+}
+bytes repeat(unsigned count, const bytes& body)
+{
+    return block(6, le16(count)) + body + block(7, {});
+}
+
+const std::string zuktool = ZUK_BIN_DIR "/zuktool";
+
+class toolstest : public hostile::scratch {
+  protected:
+    // A library of one 3-byte file whose stored name, 11 characters, is
+    // changed after packing to `name` (the scrambling adds a key to each
+    // byte, so adding the difference to the stored byte changes the name).
+    void library(const std::string& path, const std::string& name)
+    {
+        ASSERT_EQ(name.size(), 11u);
+        hostile::spit(file("AAAAAAAAAAA"), "abc");
+        auto r = hostile::run({zuktool, "pack", path, file("AAAAAAAAAAA")}, dir);
+        ASSERT_EQ(r.code, 0) << r.out;
+        std::string lib = hostile::slurp(path);
+        for (size_t i = 0; i < 11; i++)
+            lib[22 + i] = char(uint8_t(lib[22 + i]) + uint8_t(name[i]) - uint8_t('A'));
+        hostile::spit(path, lib);
+    }
+};
+
+TEST_F(toolstest, HostileInputsEndQuicklyWithTheirMessage)
+{
+    bytes markers;
+    for (int i = 0; i < 3000; i++)
+        markers += block(4, le16(1));
+    bytes emptyloops;
+    for (int i = 0; i < 2000; i++)
+        emptyloops += repeat(0xFFFE, {});
+    bytes tone;
+    for (int i = 0; i < 1040; i++)
+        tone += char(128 + (i % 16) * 8);
+
+    struct hostilecase {
+        const char* name;
+        std::function<void()> setup; // writes `in` (and whatever else)
+        std::vector<std::string> args;
+        int code;
+        const char* message;
+        long memorykb = 64 * 1024;
+    };
+    std::string in = file("in"), out = file("out");
+    const hostilecase cases[] = {
+        {"voc to-wav: thousands of empty repeat loops",
+         [&] { hostile::spit(in, voc(emptyloops)); },
+         {"voc", "to-wav", in, out},
+         1,
+         "no sound data"},
+        {"voc to-wav: one sample repeated among thousands of markers",
+         [&] { hostile::spit(in, voc(repeat(0xFFFE, pcm9(8000, 1) + markers))); },
+         {"voc", "to-wav", in, out},
+         0,
+         "cut short"},
+        {"voc to-wav: rates a million times apart",
+         [&] { hostile::spit(in, voc(pcm9(1, 100) + pcm9(1000000, 100))); },
+         {"voc", "to-wav", in, out},
+         1,
+         "too far apart to resample"},
+        {"voc to-wav: a long 4 kHz stretch beside a 1 MHz one",
+         [&] { hostile::spit(in, voc(pcm9(4000, 60000) + pcm9(1000000, 10))); },
+         {"voc", "to-wav", in, out},
+         1,
+         "more than the limit"},
+        {"voc to-wav: repeats that fill the output limit",
+         [&] { hostile::spit(in, voc(repeat(1000, pcm9(8000, 1040, 0)) + pcm9(16000, 10))); },
+         {"voc", "to-wav", in, out},
+         0,
+         ""},
+        {"voc from-wav: a data chunk that claims 4 GB",
+         [&] {
+             hostile::spit(in, "RIFF" + le32(0xFFFFFFF0) + "WAVEfmt " + le32(16) + le16(1) +
+                                   le16(1) + le32(1000) + le32(2000) + le16(2) + le16(16) + "data" +
+                                   le32(0xFFFFFFF0) + bytes(60000, '\x11'));
+         },
+         {"voc", "from-wav", in, out},
+         0,
+         ""},
+        {"list: an endless input",
+         [] {},
+         {"list", "/dev/zero"},
+         1,
+         "larger than 64 MiB",
+         200 * 1024},
+        {"fnt from-text: one glyph of 800 rows of 72 pixels",
+         [&] {
+             bytes rows;
+             for (int i = 0; i < 800; i++)
+                 rows += bytes(72, '#') + "\n";
+             hostile::spit(in, "glyph 65\n" + rows);
+         },
+         {"fnt", "from-text", in, out},
+         0,
+         ""},
+        {"map from-text: 60,000 empty lines",
+         [&] { hostile::spit(in, bytes(60000, '\n')); },
+         {"map", "from-text", in, out},
+         1,
+         "holds no map rows"},
+    };
+    for (const auto& c : cases) {
+        c.setup();
+        std::vector<std::string> args = {zuktool};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        hostile::result r = hostile::run(args, dir);
+        EXPECT_EQ(r.code, c.code) << c.name << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << c.name << "\n" << r.out;
+        EXPECT_LT(r.seconds, 2.0 * hostile::slowdown) << c.name;
+        EXPECT_LT(r.maxrsskb, c.memorykb + hostile::extramemorykb) << c.name;
+        if (c.code != 0) {
+            for (const std::string& n : names(dir))
+                EXPECT_NE(n.rfind(".zuk", 0), 0u) << c.name << ": left behind: " << n;
+            struct stat st;
+            EXPECT_NE(stat(out.c_str(), &st), 0) << c.name << ": output left behind";
+        }
+        std::remove(in.c_str());
+        std::remove(out.c_str());
+    }
+}
+
+TEST_F(toolstest, StoredNamesAreDataNotPaths)
+{
+    std::string lib = file("evil.zuk");
+    ASSERT_EQ(mkdir(file("work").c_str(), 0755), 0);
+    struct namecase {
+        const char* stored;
+        const char* listed;
+        const char* why;
+    } cases[] = {
+        {"../EVIL.TXT", "../EVIL.TXT 3\n", "it holds a path separator"},
+        {"/TMP/EVIL.X", "/TMP/EVIL.X 3\n", "it holds a path separator"},
+        {"\x1B[2JEVIL.XX", "\\x1B[2JEVIL.XX 3\n", "it holds a control or non-ASCII byte"},
+        {"..EVIL.TXTX", "..EVIL.TXTX 3\n", "it holds \"..\""},
+    };
+    for (const auto& c : cases) {
+        library(lib, c.stored);
+        hostile::result r = hostile::run({zuktool, "list", lib}, dir);
+        EXPECT_EQ(r.code, 0) << c.stored << r.out;
+        EXPECT_EQ(r.out, c.listed);
+
+        std::string lower = c.stored;
+        for (char& ch : lower)
+            if (ch >= 'A' && ch <= 'Z') ch = char(ch + 32);
+        r = hostile::run({zuktool, "extract", lib, c.stored}, file("work"));
+        EXPECT_EQ(r.code, 1) << c.stored;
+        EXPECT_NE(r.out.find(c.why), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("-o FILE"), std::string::npos) << r.out;
+        EXPECT_TRUE(names(file("work")).empty()) << c.stored;
+        EXPECT_EQ(names(dir), (std::vector<std::string>{"AAAAAAAAAAA", "evil.zuk", "work"}));
+
+        // Named by the user, the same member is written where asked.
+        r = hostile::run({zuktool, "extract", lib, c.stored, "-o", file("work/named")}, dir);
+        EXPECT_EQ(r.code, 0) << r.out;
+        EXPECT_EQ(hostile::slurp(file("work/named")), "abc");
+        std::remove(file("work/named").c_str());
+    }
+    // A plain name goes into the current folder, and "-" is standard output.
+    library(lib, "PLAIN.TXTAB");
+    hostile::result r = hostile::run({zuktool, "extract", lib, "plain.txtab"}, file("work"));
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(hostile::slurp(file("work/plain.txtab")), "abc");
+    r = hostile::run({zuktool, "extract", lib, "plain.txtab", "-o", "-"}, dir);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "abc");
+}
+
+TEST_F(toolstest, OutputTargetsThatAreNotPlainFiles)
+{
+    std::string lib = file("lib.zuk");
+    library(lib, "PLAIN.TXTAB");
+    auto extract = [&](const std::string& target) {
+        return hostile::run({zuktool, "extract", lib, "plain.txtab", "-o", target}, dir);
+    };
+    // The longest name the system allows, and one past it.
+    std::string longest = file(std::string(NAME_MAX, 'n'));
+    hostile::result r = extract(longest);
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(hostile::slurp(longest), "abc");
+    r = extract(file(std::string(NAME_MAX + 1, 'n')));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("File name too long"), std::string::npos) << r.out;
+    // A FIFO gets the bytes; it is not replaced by a file.
+    ASSERT_EQ(mkfifo(file("fifo").c_str(), 0600), 0);
+    std::string got;
+    r = hostile::run({zuktool, "extract", lib, "plain.txtab", "-o", file("fifo")}, dir,
+                     [&](pid_t) { got = hostile::slurp(file("fifo")); });
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(got, "abc");
+    struct stat st;
+    ASSERT_EQ(lstat(file("fifo").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    // Device nodes of our own, never /dev: written in place, and a full
+    // device is a failure with its reason, not a success.
+    if (mknod(file("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+        std::printf("skipped the device case: cannot make a device node here\n");
+        return;
+    }
+    r = extract(file("full"));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("cannot write " + file("full") + ": No space left on device"),
+              std::string::npos)
+        << r.out;
+    ASSERT_EQ(lstat(file("full").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+TEST_F(toolstest, ASpriteFolderAppearsWholeOrNotAtAll)
+{
+    // Three sprites; the second one's name is taken by a folder, so its
+    // write fails after the first was made.
+    bytes spr = bytes(2, '\0') + " Sprite File ";
+    for (int i = 0; i < 768; i++)
+        spr += char(i % 64);
+    spr += le16(3);
+    for (int i = 0; i < 3; i++)
+        spr += le16(1) + le16(2) + le16(2) + bytes(4, char(i + 1));
+    hostile::spit(file("s.spr"), spr);
+    ASSERT_EQ(mkdir(file("out").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(file("out/sprite_002.png").c_str(), 0755), 0);
+    hostile::result r = hostile::run({zuktool, "spr", "to-png", file("s.spr"), file("out")}, dir);
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find("sprite_002.png: Is a directory"), std::string::npos) << r.out;
+    EXPECT_EQ(names(file("out")), std::vector<std::string>{"sprite_002.png"});
+
+    // Into a folder that is not there yet: made, filled, and complete.
+    r = hostile::run({zuktool, "spr", "to-png", file("s.spr"), file("new/sprites")}, dir);
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(names(file("new/sprites")),
+              (std::vector<std::string>{"sprite_001.png", "sprite_002.png", "sprite_003.png"}));
+}
+
+} // namespace
