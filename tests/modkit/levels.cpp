@@ -162,11 +162,13 @@ TEST_F(leveltest, TheLevelPictureShowsWhatAFlightShows)
     {
         std::ifstream in(std::string(ZUK_SOURCE_DIR) + "/tests/assets/winning.txt");
         std::ofstream out(file("check.txt"));
-        out << in.rdbuf() << "@700 shot check.png\n";
+        out << in.rdbuf();
     }
+    // The shot is an option: a script line after the flight's last one
+    // would go back in time, which scripts refuse.
     std::string output;
     ASSERT_EQ(sh(bin + "/zuk --headless --no-audio --no-mouse --seed 1 --data " + bin +
-                     " --input check.txt --max-ticks 701 --trace trace.jsonl",
+                     " --input check.txt --shot 700:check.png --max-ticks 701 --trace trace.jsonl",
                  &output),
               3)
         << output;
