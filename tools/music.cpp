@@ -163,7 +163,7 @@ int frommidi(const std::string& in, const std::string& out, const std::string& b
     };
     while (divisorfor() > 65535)
         finer++;
-    while (divisorfor() < 600 && finer == 0)
+    while (divisorfor() < 2500 && finer == 0)
         coarser++;
     const long long divisor = divisorfor();
     // Microseconds x division since the start, exactly.
