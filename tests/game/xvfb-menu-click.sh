@@ -81,7 +81,13 @@ pick() {
 }
 pick 36 # PLAY: "Start the game"
 sleep 1.5
-xdotool key Escape # the end of a flight writes its trace out
+# Held for a few frames: the play reads the key's state once a frame, so a
+# press and release in one batch (xdotool key) can fall between two reads,
+# as a tap shorter than a frame could on a PC. The end of a flight writes
+# its trace out.
+xdotool keydown Escape
+sleep 0.2
+xdotool keyup Escape
 sleep 0.5
 frames=$(grep -c '"frame"' "$work/trace.jsonl" 2>/dev/null)
 if [ "${frames:-0}" -lt 20 ]; then
