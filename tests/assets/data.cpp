@@ -175,6 +175,42 @@ TEST_F(AssetData, LevelIsWideAndTallUsesOnlyDrawnTilesAndEveryKind) {
     freesprites(tiles);
 }
 
+// Where a wall stops the ship's drift, the view goes on until the ship is
+// held at the window's left edge, and it can only get free up or down: in
+// front of every wall face, the open run of that column must reach a cell
+// of the next column that is open or can be shot open. Rock, metal and the
+// grille cannot.
+TEST_F(AssetData, LevelHasNoDeadEndInFrontOfAWall) {
+    uint8_t* map = loadmap("krizel.map");
+    ASSERT_NE(map, nullptr);
+    static const std::set<int> solid = {1, 2, 4, 9, 11, 12, 13, 14, 18, 20, 23, 25, 27, 29};
+    auto at = [&](int c, int r) { return (int)map[r * mapwidth + c]; };
+    auto open = [&](int c, int r) { return r >= 0 && r < mapheight && !solid.count(at(c, r)); };
+    auto wayon = [&](int c, int r) {
+        int t = at(c, r);
+        return t != 1 && t != 9 && t != 20;
+    };
+    for (int c = 0; c + 1 < mapwidth; c++)
+        for (int r = 0; r < mapheight; r++) {
+            if (!open(c, r) || open(c + 1, r)) continue;
+            int top = r, bottom = r;
+            while (open(c, top - 1))
+                top--;
+            while (open(c, bottom + 1))
+                bottom++;
+            bool free = false;
+            for (int k = top; k <= bottom; k++)
+                free = free || wayon(c + 1, k);
+            EXPECT_TRUE(free) << "a dead end in column " << c << ", rows " << top << " to "
+                              << bottom;
+        }
+    // The ship that nobody steers flies row 1: open from end to end, it is
+    // never parked against a wall.
+    for (int c = 0; c < mapwidth; c++)
+        EXPECT_TRUE(open(c, 1)) << "row 1 is closed at column " << c;
+    freemap(map);
+}
+
 TEST_F(AssetData, TitleLeavesTheWindowAndTheGaugeSlotToThePlay) {
     block title = loadblock("quorvane.blk");
     ASSERT_NE(title, nullptr);
