@@ -32,6 +32,16 @@ struct flisource {
     virtual std::size_t read(void* dst, std::size_t n) = 0;
     // Passes over n bytes (or to the end).
     virtual void skip(std::size_t n) = 0;
+    // A source that holds its bytes in memory lends the next n of them
+    // (fewer at the end, `got` says how many) and passes over them, so that
+    // a chunk body is decoded where it lies; nullptr from one that must
+    // read them into a buffer of the caller's.
+    virtual const uint8_t* lend(std::size_t n, std::size_t& got)
+    {
+        (void)n;
+        got = 0;
+        return nullptr;
+    }
     virtual ~flisource() = default;
 };
 
@@ -43,6 +53,7 @@ struct flimemorysource final : flisource {
     flimemorysource(const uint8_t* d, std::size_t n) : data(d), size(n) {}
     std::size_t read(void* dst, std::size_t n) override;
     void skip(std::size_t n) override;
+    const uint8_t* lend(std::size_t n, std::size_t& got) override;
 };
 
 // What decoding one chunk did.
@@ -58,8 +69,9 @@ struct flichunkresult {
     std::size_t consumed = 0;
 };
 
-// Temporary buffers of line-compressed and byte-run bodies. A failed
-// allocation (null) makes the chunk pass unread and undecoded.
+// Temporary buffers of line-compressed and byte-run bodies, for a source
+// that does not lend its bytes. A failed allocation (null) makes the chunk
+// pass unread and undecoded.
 struct fliallocator {
     void* (*allocate)(uint32_t size);
     void (*release)(void* p);
@@ -78,6 +90,12 @@ flichunkresult flidecodechunk(flisource& in, uint32_t size, uint16_t type, uint8
 // The body decoders. Each returns the lines it changed as in flichunkresult.
 void flidecodebrun(const uint8_t* body, std::size_t size, uint8_t* frame);
 void flidecodelc(const uint8_t* body, std::size_t size, uint8_t* frame, int& first, int& last);
+
+// The body decoders write packets with AVX-512 byte masks where the
+// processor has it, else with plain stores; both write the same pixels.
+// Tests choose: true asks for the masked writes (true is returned when they
+// are in use), false for the plain ones.
+bool flidecodewide(bool wanted);
 
 inline uint16_t fliword(const uint8_t* p)
 {

@@ -27,15 +27,19 @@ struct decoded {
     std::size_t end = 0; // where the source stands afterwards
 };
 
-// Decodes the one chunk at the start of `data` (its header included).
-decoded decodeone(const bytes& data, const fliallocator& alloc = {allocate, release})
+// Decodes the one chunk at the start of `data` (its header included),
+// from memory or, with `stream`, as from a file.
+decoded decodeone(const bytes& data, const fliallocator& alloc = {allocate, release},
+                  bool stream = false)
 {
     decoded d;
-    flimemorysource in(data.data(), data.size());
+    streamsource file(data.data(), data.size());
+    flimemorysource memory(data.data(), data.size());
+    flisource& in = stream ? static_cast<flisource&>(file) : memory;
     in.skip(6);
     d.result = flidecodechunk(in, flidword(data.data()), fliword(data.data() + 4), d.frame.data(),
                               d.palette.data(), alloc);
-    d.end = in.pos;
+    d.end = stream ? file.file.pos : memory.pos;
     return d;
 }
 
@@ -173,9 +177,9 @@ TEST(flidecode, BadDataStaysInsideTheFrame)
         d = decodeone(cut);
         EXPECT_LE(d.end, cut.size() + 0) << type;
     }
-    // A failed allocation passes the chunk over.
+    // A failed allocation passes the chunk over (a body in memory needs none).
     bytes ok = rawchunk(flibrun, brunfill(7));
-    d = decodeone(ok + bytes{1, 2}, {refuse, release});
+    d = decodeone(ok + bytes{1, 2}, {refuse, release}, true);
     EXPECT_EQ(d.end, ok.size());
     EXPECT_EQ(d.frame[0], 0xEE);
     EXPECT_EQ(d.result.last, -1);

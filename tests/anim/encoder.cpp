@@ -269,4 +269,51 @@ TEST(fliencoder, CorruptedFilesDecodeInsideTheirBuffers)
     }
 }
 
+// Bodies held in memory are decoded where they lie; from a file they are
+// read into a buffer first; packets are written with plain stores or, where
+// the processor has them, with masked wide ones. All four give the same
+// frames, palettes and file positions, for good files and for the same
+// damaged ones.
+TEST(fliencoder, BodiesDecodeAlikeInPlaceAndFromABufferWithEveryWriter)
+{
+    bytes good = encode(animation());
+    const fliallocator alloc{[](uint32_t n) -> void* { return std::malloc(n); }, std::free};
+    uint32_t seed = 7;
+    auto next = [&] {
+        seed = seed * 1103515245 + 12345;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 200; ++round) {
+        bytes file = good;
+        for (int k = 0; round > 0 && k < 1 + round % 10; ++k)
+            file[128 + next() % (file.size() - 128)] = uint8_t(next());
+        if (round % 4 == 3) file.resize(128 + next() % (file.size() - 128));
+        flimemorysource memory(file.data(), file.size());
+        streamsource stream(file.data(), file.size());
+        // Plain writes from memory, wide (where there are any) from a file.
+        bytes pixels[2] = {bytes(fliframesize, 1), bytes(fliframesize, 1)};
+        bytes palettes[2] = {bytes(768, 1), bytes(768, 1)};
+        flisource* sources[2] = {&memory, &stream};
+        for (int way = 0; way < 2; ++way) {
+            flidecodewide(way == 1 && round % 2 == 0);
+            flisource& in = *sources[way];
+            in.skip(128);
+            for (int f = 0; f < 9; ++f) {
+                uint8_t header[16];
+                if (in.read(header, 16) != 16) break;
+                for (unsigned c = 0; c < fliword(header + 6) && c < 64; ++c) {
+                    uint8_t ch[6];
+                    if (in.read(ch, 6) != 6) break;
+                    flidecodechunk(in, flidword(ch), fliword(ch + 4), pixels[way].data(),
+                                   palettes[way].data(), alloc);
+                }
+            }
+        }
+        flidecodewide(true);
+        ASSERT_EQ(memory.pos, stream.file.pos) << "round " << round;
+        ASSERT_TRUE(pixels[0] == pixels[1]) << "round " << round;
+        ASSERT_TRUE(palettes[0] == palettes[1]) << "round " << round;
+    }
+}
+
 } // namespace

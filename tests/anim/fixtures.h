@@ -14,7 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "anim/flidecode.h"
+
 using bytes = std::vector<uint8_t>;
+
+// A file in memory read as the player reads its file: the bytes are copied
+// out, never lent, so chunk bodies go through the allocator's buffer.
+struct streamsource final : flisource {
+    flimemorysource file;
+    streamsource(const uint8_t* d, std::size_t n) : file(d, n) {}
+    std::size_t read(void* dst, std::size_t n) override { return file.read(dst, n); }
+    void skip(std::size_t n) override { file.skip(n); }
+};
 
 inline void add16(bytes& b, unsigned v)
 {
