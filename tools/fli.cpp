@@ -68,12 +68,9 @@ int decode(const std::string& in, const std::string& outdir, bool raw)
     std::vector<uint8_t> file;
     std::string error;
     if (!tool::readfile(in, file, error)) return tool::fail("fli", error);
-    // The whole file is checked before the first frame is written; a write
-    // that fails takes the frames written before it away again.
-    auto nothing = [](int, const std::vector<uint8_t>&, const std::vector<uint8_t>&) {
-        return true;
-    };
-    if (!decodefli(file, nothing, error)) return tool::fail("fli", in + ": " + error);
+    // One pass: the frames go into a set of files that appear only once
+    // the whole file has decoded and every frame is written, so a file the
+    // player refuses leaves nothing behind either.
     safefileset set;
     if (!set.makefolder(outdir, error)) return tool::fail("fli", error);
     auto write = [&](int n, const std::vector<uint8_t>& pixels,
@@ -91,7 +88,15 @@ int decode(const std::string& in, const std::string& outdir, bool raw)
     };
     // A write that fails takes the frames before it away again, and the
     // folder when it was made for them.
-    if (!decodefli(file, write, error) || !set.commit(error)) return tool::fail("fli", error);
+    bool writefailed = false;
+    auto tracked = [&](int n, const std::vector<uint8_t>& pixels,
+                       const std::vector<uint8_t>& palette) {
+        writefailed = !write(n, pixels, palette);
+        return !writefailed;
+    };
+    if (!decodefli(file, tracked, error))
+        return tool::fail("fli", writefailed ? error : in + ": " + error);
+    if (!set.commit(error)) return tool::fail("fli", error);
     return tool::ok;
 }
 
