@@ -1,15 +1,21 @@
-// FLI playback: a long animation played by playfli into a 320x200 frame
-// buffer and through the clip window to the screen, and the same file
-// decoded by ffmpeg in the same run (as a counter, with ffmpeg's own
-// start-up taken out), so the two rates can be compared.
+// FLI decoding: the chunk decoders on a whole file in memory, beside ffmpeg
+// and Pillow decoding the same generated file in the same run (each with
+// its own start-up taken out), as frames a second and as ratios; and the
+// player, which reads its file chunk by chunk and copies every frame
+// through the clip window to the screen. Two files of 2,000 frames: an
+// intro-like one of mixed chunks (mostly line-compressed deltas, a colour
+// cycle, a byte-run key frame every 100 frames) and one of byte-run frames
+// only. A peer that is not installed is skipped with a note in the label.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "anim/fli.h"
@@ -20,141 +26,234 @@
 
 namespace {
 
-constexpr int animframes = 600;
+constexpr int fileframes = 2000;
 
-// An intro-like animation: a star field scrolling under a few moving
-// discs, a palette cycle every few frames, and a full redraw every 100.
-std::string animationfile(const std::string& path, int frames)
+// A star field under a few moving discs. The mixed file keeps the field
+// still for 100 frames at a time (so most frames are small deltas) and
+// cycles its palette every fourth frame; the byte-run file scrolls the
+// field every frame, so that every frame is a whole new picture.
+void drawframe(int f, bool scrolling, std::vector<uint8_t>& pixels, std::vector<uint8_t>& palette)
+{
+    for (int i = 0; i < 256; ++i) {
+        palette[3 * i] = static_cast<uint8_t>((i + (scrolling ? 0 : f / 4)) & 63);
+        palette[3 * i + 1] = static_cast<uint8_t>((i / 4) & 63);
+        palette[3 * i + 2] = static_cast<uint8_t>(63 - (i & 63));
+    }
+    int shift = scrolling ? f * 3 : (f / 100) * 7;
+    for (int y = 0; y < fliheight; ++y)
+        for (int x = 0; x < fliwidth; ++x) {
+            unsigned h = static_cast<unsigned>((x + shift) * 73856093u ^ y * 19349663u);
+            pixels[y * fliwidth + x] = static_cast<uint8_t>(h % 97 == 0 ? 15 : (y + shift) / 25);
+        }
+    for (int d = 0; d < 4; ++d) {
+        int cx = static_cast<int>(160 + 120 * std::sin(f * 0.03 + d * 1.6));
+        int cy = static_cast<int>(100 + 70 * std::cos(f * 0.05 + d));
+        for (int y = cy - 20; y <= cy + 20; ++y)
+            for (int x = cx - 20; x <= cx + 20; ++x)
+                if (x >= 0 && x < fliwidth && y >= 0 && y < fliheight &&
+                    (x - cx) * (x - cx) + (y - cy) * (y - cy) <= 400)
+                    pixels[y * fliwidth + x] =
+                        static_cast<uint8_t>(40 + d * 20 + (x - cx + 20) / 3);
+    }
+}
+
+std::vector<uint8_t> mixedfile(int frames)
 {
     fliwriter w(0);
     std::vector<uint8_t> pixels(fliframesize), palette(768);
     for (int f = 0; f < frames; ++f) {
-        for (int i = 0; i < 256; ++i) {
-            palette[3 * i] = static_cast<uint8_t>((i + (f / 4)) & 63);
-            palette[3 * i + 1] = static_cast<uint8_t>((i / 4) & 63);
-            palette[3 * i + 2] = static_cast<uint8_t>(63 - (i & 63));
-        }
-        int shift = (f / 100) * 7;
-        for (int y = 0; y < fliheight; ++y)
-            for (int x = 0; x < fliwidth; ++x) {
-                unsigned h = static_cast<unsigned>((x + f * 2 + shift) * 73856093u ^ y * 19349663u);
-                pixels[y * fliwidth + x] =
-                    static_cast<uint8_t>(h % 97 == 0 ? 15 : (y + shift) / 25);
-            }
-        for (int d = 0; d < 4; ++d) {
-            int cx = static_cast<int>(160 + 120 * std::sin(f * 0.03 + d * 1.6));
-            int cy = static_cast<int>(100 + 70 * std::cos(f * 0.05 + d));
-            for (int y = cy - 20; y <= cy + 20; ++y)
-                for (int x = cx - 20; x <= cx + 20; ++x)
-                    if (x >= 0 && x < fliwidth && y >= 0 && y < fliheight &&
-                        (x - cx) * (x - cx) + (y - cy) * (y - cy) <= 400)
-                        pixels[y * fliwidth + x] =
-                            static_cast<uint8_t>(40 + d * 20 + (x - cx + 20) / 3);
-        }
+        drawframe(f, false, pixels, palette);
         w.addframe(pixels.data(), palette.data());
     }
-    std::string error;
-    if (!w.save(path, error)) std::fprintf(stderr, "zukbench: %s\n", error.c_str());
-    return path;
+    return w.finish();
 }
 
-std::string scratchname(const char* what)
+// Every frame a byte-run chunk (and the first its palette too).
+std::vector<uint8_t> brunfile(int frames)
 {
-    return "/tmp/zukbench-" + std::string(what) + "-" + std::to_string(getpid()) + ".fli";
+    std::vector<uint8_t> pixels(fliframesize), palette(768), body;
+    for (int f = 0; f < frames; ++f) {
+        drawframe(f, true, pixels, palette);
+        std::vector<std::vector<uint8_t>> chunks;
+        if (f == 0) chunks.push_back(fliencodecolor(nullptr, palette.data()));
+        chunks.push_back(fliencodebrun(pixels.data()));
+        std::vector<uint8_t> frame = fliencodeframe(chunks);
+        body.insert(body.end(), frame.begin(), frame.end());
+    }
+    std::vector<uint8_t> file = fliencodeheader(uint32_t(128 + body.size()), frames, 0);
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
 }
+
+struct testfile {
+    std::vector<uint8_t> bytes;
+    std::string path;    // the file on disk, for the player and the peers
+    std::string onepath; // its first frame alone, for the peers' start-up
+};
+
+std::vector<std::string> scratchfiles;
 
 void removefiles()
 {
-    std::remove(scratchname("fli").c_str());
-    std::remove(scratchname("fli1").c_str());
+    for (const std::string& p : scratchfiles)
+        std::remove(p.c_str());
 }
 
-const std::string& longfile()
+std::string writefile(const char* what, const std::vector<uint8_t>& bytes)
 {
-    static std::string path = [] {
-        std::atexit(removefiles);
-        return animationfile(scratchname("fli"), animframes);
-    }();
+    if (scratchfiles.empty()) std::atexit(removefiles);
+    std::string path =
+        "/tmp/zukbench-" + std::string(what) + "-" + std::to_string(getpid()) + ".fli";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    scratchfiles.push_back(path);
     return path;
 }
 
-// Seconds of one ffmpeg decode of `path` to the null muxer, or -1.
-double ffmpegseconds(const std::string& path)
+const testfile& fileof(bool brun)
 {
-    auto start = std::chrono::steady_clock::now();
-    int status =
-        std::system(("ffmpeg -v error -nostdin -i " + path + " -f null - >/dev/null 2>&1").c_str());
-    if (status != 0) return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    static testfile files[2];
+    testfile& t = files[brun];
+    if (t.bytes.empty()) {
+        t.bytes = brun ? brunfile(fileframes) : mixedfile(fileframes);
+        t.path = writefile(brun ? "brun" : "mixed", t.bytes);
+        t.onepath = writefile(brun ? "brun1" : "mixed1", brun ? brunfile(1) : mixedfile(1));
+    }
+    return t;
 }
 
-void BM_FliPlay(benchmark::State& state)
+double secondssince(std::chrono::steady_clock::time_point t0)
 {
-    const std::string& path = longfile();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Seconds of a command's run, the best of three; -1 when it fails.
+double bestof3(const std::string& command)
+{
+    double best = -1;
+    for (int i = 0; i < 3; ++i) {
+        auto t0 = std::chrono::steady_clock::now();
+        if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) return -1;
+        double s = secondssince(t0);
+        if (best < 0 || s < best) best = s;
+    }
+    return best;
+}
+
+// ffmpeg's frames a second on the file: its decode of the whole file to
+// the null muxer less its decode of the first frame alone; 0 without it.
+double ffmpegrate(const testfile& t)
+{
+    std::string ffmpeg = "ffmpeg -v error -nostdin -i ";
+    double full = bestof3(ffmpeg + t.path + " -f null -");
+    double one = bestof3(ffmpeg + t.onepath + " -f null -");
+    if (full <= 0 || one <= 0 || full <= one) return 0;
+    return (fileframes - 1) / (full - one);
+}
+
+// Pillow's frames a second, timed inside Python around its frame loop
+// (each frame sought and loaded); 0 without Python or Pillow.
+double pillowrate(const testfile& t)
+{
+    static const char* script = "import sys, time\n"
+                                "from PIL import Image\n"
+                                "im = Image.open(sys.argv[1])\n"
+                                "n = int(sys.argv[2])\n"
+                                "best = 1e9\n"
+                                "for rep in range(3):\n"
+                                "    im.seek(0); im.load()\n"
+                                "    t = time.perf_counter()\n"
+                                "    for i in range(1, n):\n"
+                                "        im.seek(i); im.load()\n"
+                                "    best = min(best, time.perf_counter() - t)\n"
+                                "print((n - 1) / best)\n";
+    for (const char* python : {"/usr/bin/python3", "python3"}) {
+        if (std::system((std::string(python) + " -c 'import PIL' >/dev/null 2>&1").c_str()) != 0)
+            continue;
+        std::string scriptpath = writefile("pillow", {});
+        std::ofstream(scriptpath) << script;
+        std::string command = std::string(python) + " " + scriptpath + " " + t.path + " " +
+                              std::to_string(fileframes) + " 2>/dev/null";
+        FILE* p = popen(command.c_str(), "r");
+        if (!p) return 0;
+        double rate = 0;
+        if (std::fscanf(p, "%lf", &rate) != 1) rate = 0;
+        pclose(p);
+        return rate;
+    }
+    return 0;
+}
+
+// Decodes every frame of a file in memory into one frame buffer.
+void decodeall(const std::vector<uint8_t>& file, std::vector<uint8_t>& frame,
+               std::vector<uint8_t>& palette)
+{
+    static const fliallocator alloc{[](uint32_t n) -> void* { return std::malloc(n); }, std::free};
+    flimemorysource in(file.data(), file.size());
+    in.skip(128);
+    for (int i = 0; i < fileframes; ++i) {
+        uint8_t header[16];
+        if (in.read(header, 16) != 16) break;
+        for (unsigned c = 0; c < fliword(header + 6); ++c) {
+            uint8_t ch[6];
+            if (in.read(ch, 6) != 6) break;
+            flidecodechunk(in, flidword(ch), fliword(ch + 4), frame.data(), palette.data(), alloc);
+        }
+    }
+}
+
+void fli_decode(benchmark::State& state)
+{
+    const testfile& t = fileof(state.range(0) == 1);
+    std::vector<uint8_t> frame(fliframesize), palette(768);
+    double seconds = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        decodeall(t.bytes, frame, palette);
+        seconds += secondssince(t0);
+        benchmark::DoNotOptimize(frame.data());
+    }
+    double rate = double(state.iterations()) * fileframes / seconds;
+    state.counters["zuk frames/s"] = rate;
+    std::string label = state.range(0) == 1 ? "byte-run frames only" : "mixed chunks";
+    double ffmpeg = ffmpegrate(t), pillow = pillowrate(t);
+    if (ffmpeg > 0) {
+        state.counters["ffmpeg frames/s"] = ffmpeg;
+        state.counters["zuk/ffmpeg"] = rate / ffmpeg;
+    } else {
+        label += "; ffmpeg skipped: not installed";
+    }
+    if (pillow > 0) {
+        state.counters["Pillow frames/s"] = pillow;
+        state.counters["zuk/Pillow"] = rate / pillow;
+    } else {
+        label += "; Pillow skipped: no python3 with PIL";
+    }
+    state.SetLabel(label);
+}
+BENCHMARK(fli_decode)->Arg(0)->Arg(1)->ArgName("brun")->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The player: the mixed file read chunk by chunk from disk, each frame
+// copied through the game's clip window to the screen.
+void fli_play(benchmark::State& state)
+{
+    const testfile& t = fileof(false);
     vgamode();
     block buffer = newblock(0, 0, 319, 199);
     fliframebuffer = buffer;
     setclip(26, 23, 295, 132);
-    startfli(path.c_str());
+    startfli(t.path.c_str());
     for (auto _ : state) {
         flidelay = 0;
-        playfli(path.c_str());
+        playfli(t.path.c_str());
         benchmark::DoNotOptimize(vgamemory[0]);
     }
-    state.SetItemsProcessed(state.iterations() * animframes);
+    state.counters["frames/s"] =
+        benchmark::Counter(double(state.iterations()) * fileframes, benchmark::Counter::kIsRate);
     fliframebuffer = nullptr;
     freeblock(buffer);
     setclip(0, 0, 319, 199);
-
-    // ffmpeg over the same frames: the best of three runs of the long file,
-    // less the best of three runs of a one-frame file (its start-up).
-    static std::string one = animationfile(scratchname("fli1"), 1);
-    double full = 1e9, startup = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        full = std::min(full, ffmpegseconds(path));
-        startup = std::min(startup, ffmpegseconds(one));
-    }
-    if (full > 0 && startup > 0 && full > startup) {
-        state.counters["ffmpeg_frames_per_s"] = (animframes + 1 - 2) / (full - startup);
-        state.counters["ffmpeg_with_startup_frames_per_s"] = (animframes + 1) / full;
-    } else {
-        state.counters["ffmpeg_frames_per_s"] = 0; // ffmpeg missing
-    }
 }
-BENCHMARK(BM_FliPlay)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The chunk decoding alone, from memory, without the screen.
-void BM_FliDecodeOnly(benchmark::State& state)
-{
-    const std::string& path = longfile();
-    FILE* f = std::fopen(path.c_str(), "rb");
-    std::vector<uint8_t> file;
-    if (f) {
-        uint8_t buf[65536];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            file.insert(file.end(), buf, buf + n);
-        std::fclose(f);
-    }
-    std::vector<uint8_t> frame(fliframesize), palette(768);
-    const fliallocator alloc{[](uint32_t n) -> void* { return std::malloc(n); }, std::free};
-    for (auto _ : state) {
-        flimemorysource in(file.data(), file.size());
-        in.skip(128);
-        for (int i = 0; i < animframes; ++i) {
-            uint8_t header[16];
-            in.read(header, 16);
-            for (unsigned c = 0; c < fliword(header + 6); ++c) {
-                uint8_t ch[6];
-                in.read(ch, 6);
-                flidecodechunk(in, flidword(ch), fliword(ch + 4), frame.data(), palette.data(),
-                               alloc);
-            }
-        }
-        benchmark::DoNotOptimize(frame.data());
-    }
-    state.SetItemsProcessed(state.iterations() * animframes);
-}
-BENCHMARK(BM_FliDecodeOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(fli_play)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

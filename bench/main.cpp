@@ -15,8 +15,12 @@ int main(int argc, char** argv)
     char arg2[] = "--no-audio";
     char arg3[] = "--fps";
     char arg4[] = "0";
-    char* args[] = {arg0, arg1, arg2, arg3, arg4, nullptr};
-    machinestart(5, args, "zukbench");
+    // Every played frame and FLI chunk is a display tick of virtual time:
+    // the whole run may take far more than the hour a headless run stops at.
+    char arg5[] = "--max-ticks";
+    char arg6[] = "2000000000";
+    char* args[] = {arg0, arg1, arg2, arg3, arg4, arg5, arg6, nullptr};
+    machinestart(7, args, "zukbench");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
