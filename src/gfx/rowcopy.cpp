@@ -68,7 +68,7 @@ inline void mergepairs(uint8_t* to, const uint8_t* from, size_t n, int count, si
 
 namespace rowcopy {
 
-#if defined(__x86_64__) && !defined(ZUK_FUZZ)
+#if defined(__x86_64__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void rows(uint8_t* to, const uint8_t* from, size_t width, int count, size_t tostride,
