@@ -45,13 +45,9 @@ SCRIPT
 
 # The route's play runs from tick 550 to about 5690: the first gun on its
 # pillar, the base hall under its sign, an orb's spray at the hall's end.
-{
-    cat "$root/tests/assets/winning.txt"
-    echo "@1300 shot $shots/play1.png"
-    echo "@3700 shot $shots/play2.png"
-    echo "@4300 shot $shots/play3.png"
-} > "$work/play.txt"
-"$bin/zuk" --headless --no-audio --no-mouse --seed 1 --data "$bin" --input "$work/play.txt"
+# (A script's ticks only go forward, so the shots are asked for as options.)
+"$bin/zuk" --headless --no-audio --no-mouse --seed 1 --data "$bin" --input "$root/tests/assets/winning.txt" \
+    --shot "1300:$shots/play1.png" --shot "3700:$shots/play2.png" --shot "4300:$shots/play3.png"
 for f in "$shots"/*.png; do
     ffmpeg -y -loglevel error -i "$f" -vf "scale=640:480:flags=neighbor" "$here/$(basename "$f")"
 done
