@@ -34,6 +34,22 @@ if [ -f "$data/star.zuk" ]; then
     extract voice SHOOT1.VOC
     extract voice LASER1.VOC
     extract music WICKED.CMF
+    # zuktool's outside formats, written by zuktool from the game's data.
+    extract midi WICKED.CMF
+    tmp=$root/seeds.tmp
+    mkdir -p "$tmp"
+    "$data/zuktool" extract "$data/star.zuk" KRIZEL.MAP -o "$tmp/krizel.map" >/dev/null 2>&1 &&
+        "$data/zuktool" map to-tmx "$tmp/krizel.map" "$tmp/level.tmx" >/dev/null 2>&1 &&
+        seed tmx level.tmx <"$tmp/level.tmx"
+    "$data/zuktool" cmf to-midi "$corpus/music/WICKED.CMF" "$tmp/wicked.mid" >/dev/null 2>&1 &&
+        seed midi wicked.mid <"$tmp/wicked.mid" && seed midi wicked.ibk <"$tmp/wicked.ibk"
+    "$data/zuktool" voc to-wav "$corpus/voice/SHOOT1.VOC" "$tmp/shoot1.wav" >/dev/null 2>&1 &&
+        seed audio shoot1.wav <"$tmp/shoot1.wav"
+    if command -v sox >/dev/null 2>&1; then
+        sox "$tmp/shoot1.wav" "$tmp/shoot1.flac" 2>/dev/null && seed audio shoot1.flac <"$tmp/shoot1.flac"
+        sox "$tmp/shoot1.wav" "$tmp/shoot1.ogg" 2>/dev/null && seed audio shoot1.ogg <"$tmp/shoot1.ogg"
+    fi
+    rm -rf "$tmp"
 else
     echo "fuzz: no game data in $data (build it first: make build)" >&2
 fi
