@@ -53,6 +53,27 @@ struct backendset {
 // machinestart() with the backends to choose from.
 void machineboot(int argc, char** argv, const programinfo& program, const backendset& backends);
 
+// How play feels in the window: scaling, pacing, pause and controller.
+// The command line sets them; one struct, so that a settings file can too.
+struct feelsettings {
+    // Sharp: nearest up to the next whole multiple of the picture, then
+    // smoothly down, so that every row is as tall as the next; false:
+    // nearest (rows of two heights at sizes between whole multiples).
+    // --integer (machinesettings) wins over both.
+    bool sharp = true;
+    // The game keeps its 70 ticks a second and each refresh of the display
+    // shows the newest frame; or the game ticks at the display's refresh.
+    enum pacing { gamerate, displayrate } pace = gamerate;
+    bool vsync = true;      // present at the display's refresh
+    bool focuspause = true; // losing the window's focus pauses the machine
+    // While the pointer shows, the controller's stick and D-pad move it and
+    // A and B are its buttons; false: the controller always gives keys.
+    bool padpointer = true;
+    std::string presentlog;  // tests: a line for every present (time, frame)
+    unsigned stallevery = 0; // tests: every Nth frame is held up stallms
+    unsigned stallms = 0;
+};
+
 // The machine's own options beyond machineoptions.
 struct machinesettings {
     std::vector<std::pair<uint32_t, std::string>> shots; // --shot TICK:FILE
@@ -66,6 +87,7 @@ struct machinesettings {
     bool square = false;                                 // --square
     bool integer = false;                                // --integer
     bool fullscreen = false;                             // --fullscreen
+    feelsettings feel;
     std::string program = "zuk";
     std::string title = "zuk"; // the window's
     std::string helptext;      // the program's part of --help, after the options

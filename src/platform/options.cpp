@@ -58,6 +58,37 @@ void shot(const std::string& v)
     settings().shots.emplace_back(uint32_t(tick), v.substr(colon + 1));
 }
 
+void scale(const std::string& v)
+{
+    feelsettings& feel = settings().feel;
+    if (v == "sharp" || v == "nearest") {
+        feel.sharp = v == "sharp";
+        settings().integer = false;
+    } else if (v == "integer") {
+        settings().integer = true;
+    } else {
+        badoption("option '--scale': '" + v + "' is not sharp, nearest or integer");
+    }
+}
+
+void pace(const std::string& v)
+{
+    if (v == "game")
+        settings().feel.pace = feelsettings::gamerate;
+    else if (v == "display")
+        settings().feel.pace = feelsettings::displayrate;
+    else
+        badoption("option '--pace': '" + v + "' is not game or display");
+}
+
+void stall(const std::string& v)
+{
+    size_t colon = v.find(':');
+    if (colon == std::string::npos) badoption("option '--stall': '" + v + "' is not N:MS");
+    settings().feel.stallevery = unsigned(optionnumber(v.substr(0, colon), 100000));
+    settings().feel.stallms = unsigned(optionnumber(v.substr(colon + 1), 10000));
+}
+
 // clang-format off
 const programoption machinerows[] = {
     {"--help", nullptr, nullptr, showhelp},
@@ -89,8 +120,16 @@ const programoption machinerows[] = {
      [](const std::string& v) { settings().recordpath = startpath(v); }},
     {"--square", nullptr, "square pixels instead of 4:3 (window)",
      [](const std::string&) { settings().square = true; }},
-    {"--integer", nullptr, "integer scaling only (window)",
+    {"--integer", nullptr, "integer scaling only (window; --scale integer)",
      [](const std::string&) { settings().integer = true; }},
+    {"--scale", "FILTER", "sharp (default), nearest or integer (window)", scale},
+    {"--pace", "RATE", "game: 70 ticks a second, each refresh shows the newest frame (default);"
+     " display: the game ticks at the display's refresh (window)", pace},
+    {"--no-vsync", nullptr, "present without waiting for the display's refresh (window)",
+     [](const std::string&) { settings().feel.vsync = false; }},
+    {"--present-log", "FILE", "tests: write the time and frame of every present (window)",
+     [](const std::string& v) { settings().feel.presentlog = startpath(v); }},
+    {"--stall", "N:MS", "tests: hold every Nth frame up MS milliseconds (window)", stall},
     {"--fullscreen", nullptr, "start in fullscreen; F11 toggles (window)",
      [](const std::string&) { settings().fullscreen = true; }},
 };

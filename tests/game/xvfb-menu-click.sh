@@ -81,15 +81,18 @@ pick() {
 }
 pick 36 # PLAY: "Start the game"
 sleep 1.5
-# Held for a few frames: the play reads the key's state once a frame, so a
-# press and release in one batch (xdotool key) can fall between two reads,
-# as a tap shorter than a frame could on a PC. The end of a flight writes
-# its trace out.
+# Held a while: the flight reads the key's state once a frame, so a press
+# and release between two frames would go unseen, as on the PC. The end of
+# the flight puts its trace in place.
 xdotool keydown Escape
-sleep 0.2
+sleep 0.3
 xdotool keyup Escape
-sleep 0.5
-frames=$(grep -c '"frame"' "$work/trace.jsonl" 2>/dev/null)
+frames=0
+for _ in $(seq 50); do
+    frames=$(grep -c '"frame"' "$work/trace.jsonl" 2>/dev/null)
+    [ "${frames:-0}" -ge 20 ] && break
+    sleep 0.1
+done
 if [ "${frames:-0}" -lt 20 ]; then
     echo "a zero-length click on \"Start the game\" started no flight (${frames:-0} frames)"
     cat "$work/out.txt"

@@ -1,6 +1,6 @@
 # Sourced by the tests that need a real X display. startxvfb WxHxD starts
 # an Xvfb of its own and sets DISPLAY and xvfbpid; it returns 1 when none
-# could be started.
+# could be started. The server's log is $work/xvfb.log when $work is set.
 #
 # Xvfb -displayfd takes the first number without a lock file in /tmp, but
 # X clients try the abstract socket @/tmp/.X11-unix/XN first, and that one
@@ -11,7 +11,8 @@
 # show that it listens.
 startxvfb() {
     local screen=$1 log n
-    log=$(mktemp)
+    log=${work:+$work/xvfb.log}
+    [ -n "$log" ] || log=$(mktemp)
     for n in $(shuf -i 100-899 -n 40); do
         [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
         grep -q "/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null && continue
@@ -24,9 +25,9 @@ startxvfb() {
             sleep 0.1
         done
         if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfbpid" 2>/dev/null &&
-            ! grep -q "already running\|failed" "$log"; then
+            ! grep -q "already running\|already active\|failed" "$log"; then
             export DISPLAY=":$n"
-            rm -f "$log"
+            [ -n "${work:-}" ] || rm -f "$log"
             return 0
         fi
         kill "$xvfbpid" 2>/dev/null
@@ -34,6 +35,6 @@ startxvfb() {
         xvfbpid=
     done
     cat "$log"
-    rm -f "$log"
+    [ -n "${work:-}" ] || rm -f "$log"
     return 1
 }

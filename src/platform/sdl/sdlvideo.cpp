@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "platform/sdl/sdl.h"
 #include "platform/sdl/sdlaudio.h"
 #include "platform/sdl/sdlpad.h"
+#include "platform/sdl/sdlpresent.h"
 
 namespace {
 
@@ -28,14 +30,14 @@ steady::time_point started;
 
 SDL_Window* window;
 SDL_Renderer* renderer;
-SDL_Texture* picture;
-SDL_Texture* arrow;
 bool windowshown;
 FILE* record;
+FILE* presentlog; // tests: "WALLMICROS FRAME" for every present
 
 uint32_t presentedtick = UINT32_MAX;
 uint32_t countedticks; // --fps 0: one tick a waitretrace()
-uint64_t presentedat;  // --fps 0: when the last present was
+uint64_t presentedat;  // wall time of the last present
+uint32_t frames;       // waitretrace() calls: the frame a present shows
 int recordedx = -1, recordedy = -1, recordedbuttons = -1;
 bool hostcursorshown = true;
 // The buttons as the window's own button events left them (driver bits: 1
@@ -188,11 +190,43 @@ setone translate(SDL_Scancode code)
 }
 
 // ------------------------------------------------------------ clock
+// Two clocks: the wall (the display refreshes on it) and the machine's,
+// which is the wall less the time the machine stood still. The display
+// clock's ticks run on the machine's from an anchor, which the display's
+// own refresh moves when the game ticks at the display's rate.
 
-uint64_t nowmicros()
+uint64_t wallmicros()
 {
     return uint64_t(
         std::chrono::duration_cast<std::chrono::microseconds>(steady::now() - started).count());
+}
+
+// The machine stands still while the window has lost its focus (with the
+// focus pause on).
+std::atomic<bool> focusheld;
+bool holding;
+uint64_t heldsince, heldtotal;
+
+bool held()
+{
+    return focusheld;
+}
+
+uint64_t nowmicros()
+{
+    uint64_t wall = wallmicros();
+    if (held()) {
+        if (!holding) {
+            holding = true;
+            heldsince = wall;
+        }
+        return heldsince - heldtotal;
+    }
+    if (holding) {
+        holding = false;
+        heldtotal += wall - heldsince;
+    }
+    return wall - heldtotal;
 }
 
 int fps()
@@ -200,129 +234,87 @@ int fps()
     return machineconfig().fps;
 }
 
+uint64_t anchormicros; // machine time at which the tick clock read anchortick
+uint32_t anchortick;
+
 uint32_t currenttick()
 {
-    return fps() > 0 ? uint32_t(nowmicros() * uint64_t(fps()) / 1000000) : countedticks;
+    if (fps() <= 0) return countedticks;
+    return anchortick + uint32_t((nowmicros() - anchormicros) * uint64_t(fps()) / 1000000);
 }
 
+// Machine time at which `tick` begins.
 uint64_t tickstart(uint64_t tick)
 {
-    return (tick * 1000000 + uint64_t(fps()) - 1) / uint64_t(fps());
+    if (tick <= anchortick) return anchormicros;
+    return anchormicros + ((tick - anchortick) * 1000000 + uint64_t(fps()) - 1) / uint64_t(fps());
+}
+
+void sleepmicros(uint64_t us)
+{
+    if (us > 0) std::this_thread::sleep_for(std::chrono::microseconds(us));
+}
+
+// ------------------------------------------------------------ the display's refresh
+// With vsync a present waits for the display's next refresh. Whether it
+// really does is seen from how long presents take: a display that never
+// makes us wait (no vsync to be had, a virtual display) gets a refresh
+// clock of our own at its rate, so that presents fall as evenly as on a
+// real one.
+
+bool vsyncon;           // presents are paced by the display's refresh
+bool vsyncreal;         // and the display makes them wait for it
+uint64_t refreshmicros; // the display's refresh period
+uint64_t lastrefresh;   // wall time of the last refresh a present met
+
+// Whether presents wait for the refresh: a few in a row, back to back. A
+// display with vsync holds each one up to its next refresh (after the
+// one or two its driver queues), one without lets them through at once.
+void measurerefresh()
+{
+    if (!vsyncon) return;
+    constexpr int count = 8;
+    uint64_t at[count];
+    for (int i = 0; i < count; ++i) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderPresent(renderer);
+        at[i] = wallmicros();
+    }
+    uint64_t last4 = (at[count - 1] - at[count - 5]) / 4;
+    vsyncreal = last4 * 10 >= refreshmicros * 8;
+    if (vsyncreal && last4 * 10 <= refreshmicros * 12) refreshmicros = last4;
+    lastrefresh = at[count - 1];
+    picturestale();
+    if (presentlog)
+        std::fprintf(presentlog, "# refresh %llu us; presents %s for it\n",
+                     (unsigned long long)refreshmicros, vsyncreal ? "wait" : "do not wait");
+}
+
+// The first refresh after `wall` (or at it), on from the last one met.
+uint64_t nextrefresh(uint64_t wall)
+{
+    if (lastrefresh == 0 || wall <= lastrefresh) return std::max(wall, lastrefresh);
+    uint64_t periods = (wall - lastrefresh + refreshmicros - 1) / refreshmicros;
+    return lastrefresh + periods * refreshmicros;
 }
 
 // ------------------------------------------------------------ picture
 
-// The rectangle of the window's output that shows the 320 x 200 picture.
-SDL_Rect outputrect()
-{
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer, &w, &h);
-    const int tall = settings().square ? 200 : 240; // 4:3 makes each pixel 1.2 times as tall
-    SDL_Rect r{0, 0, w, h};
-    if (settings().integer && w >= 320 && h >= tall) {
-        int s = std::min(w / 320, h / tall);
-        r.w = 320 * s;
-        r.h = tall * s;
-    } else if (int64_t(w) * tall > int64_t(h) * 320) {
-        r.h = h;
-        r.w = int(int64_t(h) * 320 / tall);
-    } else {
-        r.w = w;
-        r.h = int(int64_t(w) * tall / 320);
-    }
-    r.x = (w - r.w) / 2;
-    r.y = (h - r.h) / 2;
-    return r;
-}
-
-// A classic arrow pointer: X outline, . fill; the hot spot is its tip.
-const char* const arrowshape[] = {
-    "X          ", "XX         ", "X.X        ", "X..X       ", "X...X      ", "X....X     ",
-    "X.....X    ", "X......X   ", "X.......X  ", "X........X ", "X.....XXXXX", "X..X..X    ",
-    "X.X X..X   ", "XX  X..X   ", "X    X..X  ", "     X..X  ", "      XX   ",
-};
-constexpr int arrowwidth = 11;
-constexpr int arrowheight = 17;
-
-void makearrow()
-{
-    arrow = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                              arrowwidth, arrowheight);
-    if (!arrow) return;
-    uint32_t pixels[arrowwidth * arrowheight];
-    for (int y = 0; y < arrowheight; ++y)
-        for (int x = 0; x < arrowwidth; ++x) {
-            char c = arrowshape[y][x];
-            pixels[y * arrowwidth + x] = c == 'X' ? 0xFF000000u : c == '.' ? 0xFFFFFFFFu : 0;
-        }
-    SDL_UpdateTexture(arrow, nullptr, pixels, arrowwidth * 4);
-    SDL_SetTextureBlendMode(arrow, SDL_BLENDMODE_BLEND);
-}
-
-// What the window shows now, so that an unchanged picture is not sent to
-// the display again: a menu waiting for input then costs next to nothing.
-uint8_t shownmemory[vgasize];
-uint8_t showndac[768];
-int shownpointer[4] = {-1, -1, -1, -1}; // x, y, visible, window width
-bool stale = true;                      // the window lost its content
-
-bool unchanged()
-{
-    int mx = 0, my = 0, b = 0;
-    mouseposition(mx, my, b);
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer, &w, &h);
-    int pointer[4] = {mx / 2, my, mousevisible(), w * 65536 + h};
-    bool same = !stale && std::memcmp(pointer, shownpointer, sizeof pointer) == 0 &&
-                std::memcmp(showndac, dacregisters(), sizeof showndac) == 0 &&
-                std::memcmp(shownmemory, vgamemory, sizeof shownmemory) == 0;
-    if (!same) {
-        std::memcpy(shownpointer, pointer, sizeof pointer);
-        std::memcpy(showndac, dacregisters(), sizeof showndac);
-        std::memcpy(shownmemory, vgamemory, sizeof shownmemory);
-        stale = false;
-    }
-    return same;
-}
-
-void present()
+// Presents the picture (sdlpresent.cpp) unless it is unchanged; true when
+// it was sent to the display.
+bool present()
 {
     presentedtick = currenttick();
-    presentedat = nowmicros();
-    if (!windowshown || !picture || unchanged()) return;
-    uint32_t colours[256];
-    const uint8_t* dac = dacregisters();
-    auto widen = [](uint8_t c) { return uint32_t((c << 2) | (c >> 4)); };
-    for (int i = 0; i < 256; ++i)
-        colours[i] = 0xFF000000u | widen(dac[i * 3]) << 16 | widen(dac[i * 3 + 1]) << 8 |
-                     widen(dac[i * 3 + 2]);
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(picture, nullptr, &pixels, &pitch) == 0) {
-        for (int y = 0; y < vgaheight; ++y) {
-            uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-            const uint8_t* src = vgamemory + y * vgawidth;
-            for (int x = 0; x < vgawidth; ++x)
-                row[x] = colours[src[x]];
-        }
-        SDL_UnlockTexture(picture);
-    }
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_Rect r = outputrect();
-    SDL_RenderCopy(renderer, picture, nullptr, &r);
-    if (arrow && mousevisible()) {
-        // The driver draws its pointer on screen pixels: x is its 640-wide
-        // position halved.
-        int mx = 0, my = 0, b = 0;
-        mouseposition(mx, my, b);
-        SDL_Rect p{r.x + (mx / 2) * r.w / vgawidth, r.y + my * r.h / vgaheight,
-                   arrowwidth * r.w / vgawidth, arrowheight * r.h / vgaheight};
-        SDL_RenderSetClipRect(renderer, &r);
-        SDL_RenderCopy(renderer, arrow, nullptr, &p);
-        SDL_RenderSetClipRect(renderer, nullptr);
-    }
-    SDL_RenderPresent(renderer);
+    uint64_t before = wallmicros();
+    presentedat = before;
+    if (!windowshown || !presentpicture(held())) return false;
+    uint64_t after = wallmicros();
+    // A present that waited ended at a refresh; without vsync to be had,
+    // each present is a refresh of the clock of our own.
+    if (vsyncon && (!vsyncreal || after - before > refreshmicros / 4)) lastrefresh = after;
+    if (presentlog) std::fprintf(presentlog, "%llu %u\n", (unsigned long long)after, frames);
+    return true;
 }
 
 void savescreenshot()
@@ -435,7 +427,7 @@ void handle(const SDL_Event& e)
         }
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
             e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-            stale = true; // show it again at the next chance
+            picturestale(); // show it again at the next chance
         return;
     default:
         return;
@@ -451,10 +443,19 @@ void pump()
     audiosync();
 }
 
-// At most one present a tick; with no pacing, at most one every 14 ms.
+// From an input poll: with vsync, once a refresh has come since the last
+// present (a menu then shows each change at the next refresh); without,
+// at most one present a tick; with no pacing, at most one every 14 ms.
 void presentifdue()
 {
-    if (fps() > 0 ? currenttick() != presentedtick : nowmicros() - presentedat >= 14000) present();
+    uint64_t wall = wallmicros();
+    if (fps() <= 0) {
+        if (wall - presentedat >= 14000) present();
+    } else if (vsyncon) {
+        if (nextrefresh(presentedat + 1) <= wall + 1000) present();
+    } else if (currenttick() != presentedtick) {
+        present();
+    }
 }
 
 // ------------------------------------------------------------ the backend
@@ -465,7 +466,10 @@ void smodechanged(int mode)
     if (mode == 0x13) {
         SDL_ShowWindow(window);
         windowshown = true;
-        stale = true;
+        static bool measured = false;
+        if (!measured) measurerefresh();
+        measured = true;
+        picturestale();
         present();
     } else {
         SDL_HideWindow(window);
@@ -490,29 +494,77 @@ void openwindow()
     if (!window) return;
     SDL_SetWindowMinimumSize(window, 320, 200);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0"); // crisp: nearest pixel
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    // With no pacing (benchmarks) nothing may wait for the display.
+    uint32_t sync = s.feel.vsync && machineconfig().fps > 0 ? SDL_RENDERER_PRESENTVSYNC : 0;
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | sync);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | sync);
     if (!renderer) return;
-    picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                vgawidth, vgaheight);
-    makearrow();
+    SDL_RendererInfo info;
+    vsyncon = sync && SDL_GetRendererInfo(renderer, &info) == 0 &&
+              (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    // The software renderer takes the flag and cannot wait: the refresh
+    // clock of our own stands in (see present()).
+    if (sync && !vsyncon) vsyncon = true;
+    SDL_DisplayMode mode;
+    int hz = SDL_GetWindowDisplayMode(window, &mode) == 0 ? mode.refresh_rate : 0;
+    if (hz < 24 || hz > 500) hz = 60;
+    refreshmicros = uint64_t(1000000 / hz);
+    // The game ticking at the display's rate: one frame a refresh.
+    if (s.feel.pace == feelsettings::displayrate && machineconfig().fps > 0) editoptions().fps = hz;
+    if (!picturestart(renderer)) {
+        SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+    }
 }
 
-// Presents at the start of the next tick, like a frame shown at the
-// vertical retrace.
+// Waits for the next tick and shows the frame, like a frame shown at the
+// vertical retrace. With vsync and the game at its own rate, the frame is
+// shown only when a refresh of the display comes before the next frame is
+// due: each refresh shows the newest frame, and a frame that a newer one
+// overtakes before any refresh is never shown. With the game at the
+// display's rate and a display that makes presents wait, the refresh
+// itself is the tick.
 void swaitretrace()
 {
-    if (fps() > 0) {
-        uint64_t next = tickstart(uint64_t(currenttick()) + 1);
-        uint64_t now = nowmicros();
-        if (next > now) std::this_thread::sleep_for(std::chrono::microseconds(next - now));
-        pump();
-        if (currenttick() != presentedtick) present();
-    } else {
+    ++frames;
+    const feelsettings& feel = settings().feel;
+    if (feel.stallevery && frames % feel.stallevery == 0)
+        sleepmicros(uint64_t(feel.stallms) * 1000);
+    if (fps() <= 0) {
         ++countedticks;
         pump();
         presentifdue();
+        return;
     }
+    if (vsyncon && vsyncreal && feel.pace == feelsettings::displayrate) {
+        pump();
+        uint32_t before = currenttick();
+        if (present()) {
+            anchortick = std::max(before + 1, currenttick());
+            anchormicros = nowmicros();
+        } else {
+            // Nothing new to show: the clock paces instead of the display.
+            uint64_t next = tickstart(uint64_t(before) + 1), now = nowmicros();
+            if (next > now) sleepmicros(next - now);
+        }
+        return;
+    }
+    uint64_t next = tickstart(uint64_t(currenttick()) + 1);
+    uint64_t now = nowmicros();
+    if (next > now) sleepmicros(next - now);
+    pump();
+    // Without vsync, and at the display's rate without a display that
+    // makes presents wait, each tick is a refresh: every frame is shown.
+    if (!vsyncon || feel.pace == feelsettings::displayrate) {
+        if (currenttick() != presentedtick) present();
+        return;
+    }
+    uint64_t wall = wallmicros();
+    uint64_t refresh = nextrefresh(wall);
+    uint64_t nextframe = tickstart(uint64_t(currenttick()) + 1) + (wall - nowmicros());
+    if (refresh > nextframe) return; // a newer frame will be ready for that refresh
+    if (!vsyncreal && refresh > wall) sleepmicros(refresh - wall);
+    present();
 }
 
 void spoll()
@@ -559,11 +611,13 @@ void sclose()
         std::fclose(record);
         record = nullptr;
     }
-    if (arrow) SDL_DestroyTexture(arrow);
-    if (picture) SDL_DestroyTexture(picture);
+    if (presentlog) {
+        std::fclose(presentlog);
+        presentlog = nullptr;
+    }
+    picturestop();
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
-    arrow = picture = nullptr;
     renderer = nullptr;
     window = nullptr;
     padstop();
@@ -616,6 +670,12 @@ bool sdlstart(std::string& error)
         else
             std::fprintf(record,
                          "# input recorded in the window; replay with --headless --input\n");
+    }
+    if (!settings().feel.presentlog.empty()) {
+        presentlog = std::fopen(settings().feel.presentlog.c_str(), "w");
+        if (!presentlog)
+            std::fprintf(stderr, "%s: cannot write %s\n", settings().program.c_str(),
+                         settings().feel.presentlog.c_str());
     }
     if (videomode() == 0x13) smodechanged(0x13);
     return true;

@@ -1,0 +1,211 @@
+// The SDL backend's picture: the 320 x 200 indexed picture widened through
+// the DAC into a texture, scaled to the window at 4:3 (or square), the
+// driver's pointer and the pause mark drawn over it, never into it.
+#include "platform/sdl/sdlpresent.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/backend.h"
+#include "platform/machine.h"
+
+namespace {
+
+SDL_Renderer* renderer;
+SDL_Texture* picture;  // 320 x 200, sampled nearest
+SDL_Texture* enlarged; // the sharp filter's whole multiple, sampled linearly
+int enlargedw, enlargedh;
+SDL_Texture* arrow;
+
+// A classic arrow pointer: X outline, . fill; the hot spot is its tip.
+const char* const arrowshape[] = {
+    "X          ", "XX         ", "X.X        ", "X..X       ", "X...X      ", "X....X     ",
+    "X.....X    ", "X......X   ", "X.......X  ", "X........X ", "X.....XXXXX", "X..X..X    ",
+    "X.X X..X   ", "XX  X..X   ", "X    X..X  ", "     X..X  ", "      XX   ",
+};
+constexpr int arrowwidth = 11;
+constexpr int arrowheight = 17;
+
+void makearrow()
+{
+    arrow = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                              arrowwidth, arrowheight);
+    if (!arrow) return;
+    uint32_t pixels[arrowwidth * arrowheight];
+    for (int y = 0; y < arrowheight; ++y)
+        for (int x = 0; x < arrowwidth; ++x) {
+            char c = arrowshape[y][x];
+            pixels[y * arrowwidth + x] = c == 'X' ? 0xFF000000u : c == '.' ? 0xFFFFFFFFu : 0;
+        }
+    SDL_UpdateTexture(arrow, nullptr, pixels, arrowwidth * 4);
+    SDL_SetTextureBlendMode(arrow, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(arrow, SDL_ScaleModeNearest);
+}
+
+// What the window shows now, so that an unchanged picture is not sent to
+// the display again: a menu waiting for input then costs next to nothing.
+uint8_t shownmemory[vgasize];
+uint8_t showndac[768];
+int shownstate[5] = {-1, -1, -1, -1, -1}; // pointer x, y, visible; output size; paused
+bool stale = true;                        // the window lost its content
+
+bool unchanged(bool paused)
+{
+    int mx = 0, my = 0, b = 0;
+    mouseposition(mx, my, b);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    int state[5] = {mx / 2, my, mousevisible(), w * 65536 + h, paused};
+    bool same = !stale && std::memcmp(state, shownstate, sizeof state) == 0 &&
+                std::memcmp(showndac, dacregisters(), sizeof showndac) == 0 &&
+                std::memcmp(shownmemory, vgamemory, sizeof shownmemory) == 0;
+    if (!same) {
+        std::memcpy(shownstate, state, sizeof state);
+        std::memcpy(showndac, dacregisters(), sizeof showndac);
+        std::memcpy(shownmemory, vgamemory, sizeof shownmemory);
+        stale = false;
+    }
+    return same;
+}
+
+void widenpicture()
+{
+    uint32_t colours[256];
+    const uint8_t* dac = dacregisters();
+    auto widen = [](uint8_t c) { return uint32_t((c << 2) | (c >> 4)); };
+    for (int i = 0; i < 256; ++i)
+        colours[i] = 0xFF000000u | widen(dac[i * 3]) << 16 | widen(dac[i * 3 + 1]) << 8 |
+                     widen(dac[i * 3 + 2]);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(picture, nullptr, &pixels, &pitch) != 0) return;
+    for (int y = 0; y < vgaheight; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+        const uint8_t* src = vgamemory + y * vgawidth;
+        for (int x = 0; x < vgawidth; ++x)
+            row[x] = colours[src[x]];
+    }
+    SDL_UnlockTexture(picture);
+}
+
+// The sharp filter: nearest up to the smallest whole multiple at least as
+// large as the output, then linear down to it. Each picture row becomes
+// the same number of enlarged rows, and shrinking them evenly gives every
+// row the same height on the screen, softened only where two rows meet.
+// At a whole multiple it is nearest exactly.
+bool drawsharp(const SDL_Rect& r)
+{
+    int kx = (r.w + vgawidth - 1) / vgawidth, ky = (r.h + vgaheight - 1) / vgaheight;
+    if (r.w == kx * vgawidth && r.h == ky * vgaheight) return false;
+    int w = kx * vgawidth, h = ky * vgaheight;
+    if (!enlarged || enlargedw != w || enlargedh != h) {
+        if (enlarged) SDL_DestroyTexture(enlarged);
+        enlarged =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!enlarged) return false;
+        SDL_SetTextureScaleMode(enlarged, SDL_ScaleModeLinear);
+        enlargedw = w;
+        enlargedh = h;
+    }
+    if (SDL_SetRenderTarget(renderer, enlarged) != 0) return false;
+    SDL_RenderCopy(renderer, picture, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, enlarged, nullptr, &r);
+    return true;
+}
+
+// Two bars in a dark square at the picture's top right corner, a tenth of
+// its height: the machine is paused.
+void drawpausemark(const SDL_Rect& r)
+{
+    int size = std::max(12, r.h / 10);
+    SDL_Rect box{r.x + r.w - size - size / 3, r.y + size / 3, size, size};
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 160);
+    SDL_RenderFillRect(renderer, &box);
+    SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
+    int barw = size / 5, barh = size * 3 / 5;
+    SDL_Rect left{box.x + size / 5, box.y + size / 5, barw, barh};
+    SDL_Rect right{box.x + size - size / 5 - barw, box.y + size / 5, barw, barh};
+    SDL_RenderFillRect(renderer, &left);
+    SDL_RenderFillRect(renderer, &right);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+}
+
+} // namespace
+
+bool picturestart(SDL_Renderer* r)
+{
+    renderer = r;
+    picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                vgawidth, vgaheight);
+    if (!picture) return false;
+    SDL_SetTextureScaleMode(picture, SDL_ScaleModeNearest);
+    makearrow();
+    stale = true;
+    return true;
+}
+
+void picturestop()
+{
+    if (arrow) SDL_DestroyTexture(arrow);
+    if (enlarged) SDL_DestroyTexture(enlarged);
+    if (picture) SDL_DestroyTexture(picture);
+    arrow = enlarged = picture = nullptr;
+    renderer = nullptr;
+}
+
+void picturestale()
+{
+    stale = true;
+}
+
+SDL_Rect outputrect()
+{
+    int w = 0, h = 0;
+    if (renderer) SDL_GetRendererOutputSize(renderer, &w, &h);
+    const int tall = settings().square ? 200 : 240; // 4:3 makes each pixel 1.2 times as tall
+    SDL_Rect r{0, 0, w, h};
+    if (settings().integer && w >= 320 && h >= tall) {
+        int s = std::min(w / 320, h / tall);
+        r.w = 320 * s;
+        r.h = tall * s;
+    } else if (int64_t(w) * tall > int64_t(h) * 320) {
+        r.h = h;
+        r.w = int(int64_t(h) * 320 / tall);
+    } else {
+        r.w = w;
+        r.h = int(int64_t(w) * tall / 320);
+    }
+    r.x = (w - r.w) / 2;
+    r.y = (h - r.h) / 2;
+    return r;
+}
+
+bool presentpicture(bool paused)
+{
+    if (!picture || unchanged(paused)) return false;
+    widenpicture();
+    SDL_Rect r = outputrect();
+    if (!(settings().feel.sharp && !settings().integer && drawsharp(r))) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, picture, nullptr, &r);
+    }
+    if (arrow && mousevisible()) {
+        // The driver draws its pointer on screen pixels: x is its 640-wide
+        // position halved.
+        int mx = 0, my = 0, b = 0;
+        mouseposition(mx, my, b);
+        SDL_Rect p{r.x + (mx / 2) * r.w / vgawidth, r.y + my * r.h / vgaheight,
+                   arrowwidth * r.w / vgawidth, arrowheight * r.h / vgaheight};
+        SDL_RenderSetClipRect(renderer, &r);
+        SDL_RenderCopy(renderer, arrow, nullptr, &p);
+        SDL_RenderSetClipRect(renderer, nullptr);
+    }
+    if (paused) drawpausemark(r);
+    SDL_RenderPresent(renderer);
+    return true;
+}

@@ -1,0 +1,49 @@
+// A small program for measuring how the window presents: it shows a
+// picture that changes every frame (a bar one pixel further on each frame,
+// like the play's scroll) or a still one of alternating black and white
+// rows (to measure the scaling filter), for a number of frames, then ends.
+//
+//   presentprobe scroll|rows FRAMES [machine options...]
+//
+// It prints "ready" once the first picture is up, and "frames N ticks T"
+// at the end.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: presentprobe scroll|rows FRAMES [options]\n");
+        return 2;
+    }
+    std::string pattern = argv[1];
+    long count = std::atol(argv[2]);
+    std::vector<char*> rest = {argv[0]};
+    for (int i = 3; i < argc; ++i)
+        rest.push_back(argv[i]);
+    rest.push_back(nullptr);
+    machinestart(int(rest.size()) - 1, rest.data(), "presentprobe");
+    setvideomode(0x13);
+    if (pattern == "rows")
+        for (int y = 0; y < vgaheight; y += 2)
+            std::memset(vgamemory + y * vgawidth, 15, vgawidth);
+    waitretrace();
+    std::printf("ready\n");
+    std::fflush(stdout);
+    uint32_t first = displaytick();
+    for (long f = 0; f < count; ++f) {
+        if (pattern == "scroll") {
+            std::memset(vgamemory, 1, vgasize);
+            for (int y = 0; y < vgaheight; ++y)
+                std::memset(vgamemory + y * vgawidth + (f * 2) % (vgawidth - 16), 15, 16);
+        }
+        waitretrace();
+    }
+    std::printf("frames %ld ticks %u\n", count, unsigned(displaytick() - first));
+    pcexit(0);
+}
