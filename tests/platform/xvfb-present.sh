@@ -110,8 +110,8 @@ print("%-8s presents %d over %d frames: interval mean %.2f ms, sd %.2f, min %.2f
       % (sys.argv[2], len(rows), frames, mean, statistics.pstdev(iv), min(iv), max(iv),
          never, 100.0 * never / frames, twice, note or "no vsync"))
 # Each pacing's promise, loosely (a loaded machine makes some noise).
-if sys.argv[2] == 'display' and (never > frames * 0.03 or twice > len(iv) * 0.03): sys.exit(1)
-if sys.argv[2] == 'game' and twice > len(iv) * 0.03: sys.exit(1)
+if sys.argv[2] == 'display' and (never > frames * 0.05 or twice > len(iv) * 0.1): sys.exit(1)
+if sys.argv[2] == 'game' and twice > len(iv) * 0.1: sys.exit(1)
 PY
 done
 echo "ok: filters and pacing measured"

@@ -176,12 +176,12 @@ endprobe
 [ "$code" -eq 0 ] || fail "exit code $code after q"
 
 # A recorded session replays in the headless backend; a quit request
-# (what closing the window sends) ends the program at once with code 0.
+# (closing the window) ends the program at once with code 0.
 startprobe --record "$work/session.txt"
 xdotool key --delay 80 x Left Return
 sleep 0.4
 grep -v '^scan' "$work/out" >"$work/live.txt"
-kill -TERM "$probepid"
+python3 "$(dirname "$0")/../support/closewindow.py" "$window" || fail "cannot close the window"
 endprobe
 [ "$code" -eq 0 ] || fail "exit code $code after a quit request"
 grep -q 'down left' "$work/session.txt" || fail "nothing recorded: $(cat "$work/session.txt")"
