@@ -186,16 +186,16 @@ std::vector<seenshot> shotsinview(int horizon, bool streams)
                         enemyshottable[j].life, r.sprite});
     }
     if (!streams) return seen;
-    const int period = gameoptions[2] + 1;
     for (int i = 0; i < enemycount; i++) {
         const enemyentry& e = enemytable[i];
         const gunkind* g = gunof(e.tile);
         if (!g) continue;
         if (!(e.x > viewx - 48 && e.x < viewx + winright)) continue;
-        // Its next shot leaves when the cooldown has run out; a shot fired
-        // in frame t has made its first move by the end of that frame, so
-        // it is entered one move back.
-        for (int t = std::max(1, int(e.cooldown)); t <= horizon; t += period)
+        // A player sees the stream but cannot tell the frame of the next
+        // shot, so a shot may leave in any coming frame. A shot fired in
+        // frame t has made its first move by the end of that frame, so it
+        // is entered one move back.
+        for (int t = 1; t <= horizon; t++)
             seen.push_back({e.x + g->offx - g->dx * t, e.y + g->offy - g->dy * t, g->dx, g->dy,
                             100 + t, g->sprite});
     }

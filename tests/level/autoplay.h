@@ -25,7 +25,8 @@
 //           in its row, bombs a turret or breakable tile in the column below
 //           it, and dodges: it tries every pair of key choices for the next
 //           4 and 12 frames against the enemy shots it can see and the
-//           streams the guns in the window will fire next, and takes the
+//           streams the guns in the window may fire in any coming frame
+//           (it cannot tell when the next shot leaves), and takes the
 //           one with the fewest hits that keeps it on its way.
 #pragma once
 
