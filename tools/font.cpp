@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/limits.h"
+#include "formats/fontfile.h"
 #include "platform/pngfile.h"
-#include "text/font.h"
 #include "tools/toolcommon.h"
 #include "tools/zuktool.h"
 
@@ -178,28 +177,11 @@ int topng(const std::string& in, const std::string& out, int scale)
     std::vector<uint8_t> f;
     std::string error;
     if (!tool::readfile(in, f, error)) return tool::fail("fnt", error);
-    auto word = [&](std::size_t at) { return static_cast<unsigned>(f[at] | (f[at + 1] << 8)); };
-    if (f.size() < 17 || f.size() > maxfarbuffer || word(15) + 2 * fontcodes > f.size()) {
-        return tool::fail("fnt", in + " is not a font file");
-    }
-    struct view {
-        unsigned width, height, bpr;
-        const uint8_t* rows;
-    };
-    std::vector<view> glyphs;
+    std::vector<fontglyphview> glyphs;
+    formatreport report = readfontfile(f.data(), f.size(), glyphs);
+    if (!report.ok()) return tool::fail("fnt", in + report.firstfault()->what);
     unsigned cellw = 8, cellh = 8;
-    for (int code = 0; code < fontcodes; ++code) {
-        unsigned pos = word(word(15) + 2 * code);
-        if (pos + 4 > f.size()) {
-            return tool::fail("fnt",
-                              in + ": glyph " + std::to_string(code) + " lies outside the file");
-        }
-        view v{word(pos), word(pos + 2), glyphbytesperrow(word(pos)), f.data() + pos + 4};
-        if (pos + 4 + v.height * v.bpr > f.size()) {
-            return tool::fail("fnt", in + ": glyph " + std::to_string(code) +
-                                         " runs past the end of the file");
-        }
-        glyphs.push_back(v);
+    for (const fontglyphview& v : glyphs) {
         cellw = std::max(cellw, 8 * v.bpr);
         cellh = std::max(cellh, v.height);
     }
@@ -210,7 +192,7 @@ int topng(const std::string& in, const std::string& out, int scale)
     const int w = static_cast<int>(16 * pitchx + 2), h = static_cast<int>(8 * pitchy + 2);
     std::vector<uint8_t> pixels(static_cast<std::size_t>(w) * h, 0);
     for (int code = 0; code < fontcodes; ++code) {
-        const view& v = glyphs[code];
+        const fontglyphview& v = glyphs[code];
         unsigned ox = 2 + (code % 16) * pitchx, oy = 2 + (code / 16) * pitchy;
         for (unsigned j = 0; j < v.height; ++j)
             for (unsigned i = 0; i < 8 * v.bpr; ++i) {

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "formats/limits.h"
+#include "formats/picturefile.h"
+#include "formats/spritefile.h"
 #include "platform/pngfile.h"
 #include "platform/safefile.h"
-#include "resource/resource.h"
 #include "tools/images.h"
 #include "tools/toolcommon.h"
 #include "tools/zuktool.h"
@@ -70,77 +72,32 @@ bool tool::readspritefile(const std::string& command, const std::string& path, s
 bool tool::parsespritefile(const std::string& command, const std::string& path,
                            const std::vector<uint8_t>& data, spritefile& sf, bool paletteonly)
 {
-    if (data.size() < std::size_t(spritecountoffset + 2))
-        return tool::fail(command, path + " is not a sprite file: too short"), false;
-    for (int i = 0; i < spritetagsize; i++) {
-        int a = data[2 + std::size_t(i)], b = uint8_t(spritetag[i]);
-        if (a >= 'A' && a <= 'Z') a += 'a' - 'A';
-        if (b >= 'A' && b <= 'Z') b += 'a' - 'A';
-        if (a != b)
-            return tool::fail(command, path + " is not a sprite file: no \" Sprite File \" tag"),
-                   false;
+    spritefileinfo info;
+    formatreport report = readspritefile(data.data(), data.size(), info);
+    for (const formatnote& note : report.notes) {
+        // The palette alone needs only a whole header.
+        if (paletteonly && note.where >= std::size_t(spritecountoffset)) break;
+        if (note.fault) return tool::fail(command, path + note.what), false;
+        tool::warn(command, path + note.what);
     }
     // Levels above 63 are stored as 63, as the game's loader does.
     for (int i = 0; i < 768; i++)
-        sf.palette[i] = data[15 + std::size_t(i)] > 63 ? 63 : data[15 + std::size_t(i)];
+        sf.palette[i] = info.palette[i] > 63 ? 63 : info.palette[i];
     if (paletteonly) return true;
-    int count = int16_t(tool::get16(&data[spritecountoffset]));
-    if (count > maxsprites) {
-        tool::warn(command, path + " counts " + std::to_string(count) +
-                                " sprites; the game reads the first 200");
-        count = maxsprites;
-    }
-    std::size_t p = spritecountoffset + 2;
-    for (int i = 1; i <= count; i++) {
-        if (data.size() - p < 2)
-            return tool::fail(command,
-                              path + " ends before the record of sprite " + std::to_string(i)),
-                   false;
-        unsigned flag = tool::get16(&data[p]);
-        p += 2;
-        if (flag != 1) continue;
-        if (data.size() - p < 4)
-            return tool::fail(command, path + " ends inside sprite " + std::to_string(i)), false;
-        picture pic;
-        pic.width = int(tool::get16(&data[p]));
-        pic.height = int(tool::get16(&data[p + 2]));
-        p += 4;
-        if (pic.width < 1 || pic.width > 320 || pic.height < 1 || pic.height > 200)
-            return tool::fail(command, path + ": sprite " + std::to_string(i) + " is " +
-                                           std::to_string(pic.width) + " x " +
-                                           std::to_string(pic.height) +
-                                           " (a sprite is 1..320 x 1..200)"),
-                   false;
-        std::size_t n = std::size_t(pic.width) * std::size_t(pic.height);
-        if (data.size() - p < n)
-            return tool::fail(command, path + " ends inside sprite " + std::to_string(i)), false;
-        pic.pixels.assign(data.begin() + long(p), data.begin() + long(p + n));
-        p += n;
-        sf.sprites[i] = std::move(pic);
+    for (const spriteentry& r : info.sprites) {
+        const uint8_t* from = data.data() + r.pixels;
+        sf.sprites[r.number] =
+            picture{int(r.width), int(r.height), std::vector<uint8_t>(from, from + r.available)};
     }
     return true;
 }
 
 std::vector<uint8_t> tool::spritefilebytes(const spritefile& sf)
 {
-    int count = sf.sprites.empty() ? 0 : sf.sprites.rbegin()->first;
-    // Two bytes the game does not read, the tag and the palette.
-    std::vector<uint8_t> file(2 + spritetagsize + 768, 0);
-    std::copy(spritetag, spritetag + spritetagsize, file.begin() + 2);
-    std::copy(sf.palette, sf.palette + 768, file.begin() + 2 + spritetagsize);
-    tool::put16(file, unsigned(count));
-    for (int i = 1; i <= count; i++) {
-        auto it = sf.sprites.find(i);
-        if (it == sf.sprites.end()) {
-            tool::put16(file, 0);
-            continue;
-        }
-        tool::put16(file, 1);
-        tool::put16(file, unsigned(it->second.width));
-        tool::put16(file, unsigned(it->second.height));
-        file.insert(file.end(), it->second.pixels.begin(), it->second.pixels.end());
-    }
-    return file;
+    std::map<int, spriteimage> sprites;
+    for (const auto& [number, pic] : sf.sprites)
+        sprites[number] = spriteimage{unsigned(pic.width), unsigned(pic.height), pic.pixels};
+    return encodespritefile(sf.palette, sprites);
 }
 
 namespace {
@@ -237,104 +194,23 @@ bool readpicturefile(const std::string& cmd, const std::string& path, bool packe
     std::vector<uint8_t> data;
     std::string error;
     if (!tool::readfile(path, data, error)) return tool::fail(cmd, error), false;
-    if (data.size() < 4)
-        return tool::fail(cmd, path + " is too short for its 4-byte header"), false;
-    pic.width = int(tool::get16(&data[0]));
-    pic.height = int(tool::get16(&data[2]));
-    std::size_t total = std::size_t(pic.width) * std::size_t(pic.height);
-    // A packed header can ask for up to 4 GiB of pixels in a few bytes;
-    // the game never loads more than a far buffer holds, so neither do we.
-    if (packed && total + 4 > maxfarbuffer)
-        return tool::fail(cmd, path + " is " + std::to_string(pic.width) + " x " +
-                                   std::to_string(pic.height) +
-                                   ": the game loads pictures of at most 65532 bytes "
-                                   "(width x height + 4)"),
-               false;
-    if (!packed) {
-        if (data.size() - 4 < total)
-            return tool::fail(cmd, path + " holds " + std::to_string(data.size() - 4) +
-                                       " pixel bytes; its header asks for " +
-                                       std::to_string(total)),
-                   false;
-        if (data.size() - 4 > total)
-            tool::warn(cmd, path + " has " + std::to_string(data.size() - 4 - total) +
-                                " bytes after its pixels");
-        pic.pixels.assign(data.begin() + 4, data.begin() + 4 + long(total));
-        return true;
+    // Checked before the pixels are allocated: a header can ask for more
+    // than the file could hold.
+    formatreport report = packed ? decodepak(data.data(), data.size(), nullptr)
+                                 : decodeblk(data.data(), data.size(), nullptr);
+    for (const formatnote& note : report.notes) {
+        if (note.fault) return tool::fail(cmd, path + note.what), false;
+        tool::warn(cmd, path + note.what);
     }
-    pic.pixels.assign(total, 0);
-    std::size_t p = 4, at = 0;
-    for (;;) {
-        if (data.size() - p < 2)
-            return tool::fail(cmd, path + " ends before its end record"), false;
-        unsigned c = data[p], v = data[p + 1];
-        p += 2;
-        if (c == 0 && v == 1) break;
-        std::size_t n = c ? c : (v >= 2 ? v : 0);
-        if (n > total - at)
-            return tool::fail(cmd, path + ": its records hold more than the " +
-                                       std::to_string(pic.width) + " x " +
-                                       std::to_string(pic.height) + " pixels of its header"),
-                   false;
-        if (c) {
-            std::memset(pic.pixels.data() + at, int(v), n);
-        } else if (n) {
-            if (data.size() - p < n)
-                return tool::fail(cmd, path + " ends inside a literal stretch"), false;
-            std::memcpy(pic.pixels.data() + at, &data[p], n);
-            p += n;
-        }
-        at += n;
-    }
-    if (at < total)
-        tool::warn(cmd, path + ": its records fill " + std::to_string(at) + " of " +
-                            std::to_string(total) + " pixels; the rest is colour 0");
+    pictureheader h = readpictureheader(data.data(), data.size());
+    pic.width = int(h.width);
+    pic.height = int(h.height);
+    pic.pixels.assign(h.pixels(), 0);
+    if (packed)
+        decodepak(data.data(), data.size(), pic.pixels.data());
+    else
+        decodeblk(data.data(), data.size(), pic.pixels.data());
     return true;
-}
-
-// Runs of 2 or more equal pixels become runs (up to 255 a record); what
-// lies between them goes out as literal stretches of 2..255 bytes. A
-// stretch of one pixel would read as the end record, so it becomes a run
-// of 1.
-std::vector<uint8_t> pakencode(const picture& pic)
-{
-    std::vector<uint8_t> out;
-    tool::put16(out, unsigned(pic.width));
-    tool::put16(out, unsigned(pic.height));
-    const auto& px = pic.pixels;
-    const std::size_t n = px.size();
-    auto runat = [&](std::size_t i) {
-        std::size_t r = 1;
-        while (i + r < n && r < 255 && px[i + r] == px[i])
-            r++;
-        return r;
-    };
-    std::size_t i = 0;
-    while (i < n) {
-        std::size_t r = runat(i);
-        if (r >= 2) {
-            out.push_back(uint8_t(r));
-            out.push_back(px[i]);
-            i += r;
-            continue;
-        }
-        std::size_t j = i + 1;
-        while (j < n && j - i < 255 && !(j + 1 < n && px[j] == px[j + 1]))
-            j++;
-        std::size_t len = j - i;
-        if (len == 1) {
-            out.push_back(1);
-            out.push_back(px[i]);
-        } else {
-            out.push_back(0);
-            out.push_back(uint8_t(len));
-            out.insert(out.end(), px.begin() + long(i), px.begin() + long(j));
-        }
-        i = j;
-    }
-    out.push_back(0);
-    out.push_back(1);
-    return out;
 }
 
 void greyramp(uint8_t* pal6)
@@ -364,14 +240,9 @@ int picturefrompng(bool packed, const std::string& in, const std::string& out)
                                    ": the game loads pictures of "
                                    "at most 65532 bytes (width x height + 4)");
     picture pic{png.width, png.height, std::move(png.pixels)};
-    std::vector<uint8_t> file;
-    if (packed) {
-        file = pakencode(pic);
-    } else {
-        tool::put16(file, unsigned(pic.width));
-        tool::put16(file, unsigned(pic.height));
-        file.insert(file.end(), pic.pixels.begin(), pic.pixels.end());
-    }
+    std::vector<uint8_t> file =
+        packed ? encodepak(unsigned(pic.width), unsigned(pic.height), pic.pixels.data())
+               : encodeblk(unsigned(pic.width), unsigned(pic.height), pic.pixels.data());
     std::string error;
     if (!tool::writefile(out, file, error)) return tool::fail(cmd, error);
     return tool::ok;

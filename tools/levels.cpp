@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/mapfile.h"
 #include "platform/pngfile.h"
 #include "tools/codec/codecs.h"
 #include "tools/images.h"
@@ -92,19 +93,12 @@ bool readmap(const std::string& cmd, const std::string& path, mapdata& m)
     std::vector<uint8_t> f;
     std::string error;
     if (!tool::readfile(path, f, error)) return tool::fail(cmd, error), false;
-    if (f.size() < 2) return tool::fail(cmd, path + " is too short for a map"), false;
-    m.width = f[0];
-    m.height = f[1];
-    std::size_t n = std::size_t(m.width) * std::size_t(m.height);
-    if (n == 0)
-        return tool::fail(cmd, path + " is an empty map (" + std::to_string(m.width) + " x " +
-                                   std::to_string(m.height) + ")"),
-               false;
-    if (f.size() - 2 < n)
-        return tool::fail(cmd, path + " ends after " + std::to_string(f.size() - 2) + " of its " +
-                                   std::to_string(n) + " cells"),
-               false;
-    m.cells.assign(f.begin() + 2, f.begin() + 2 + long(n));
+    mapinfo info;
+    formatreport report = readmapfile(f.data(), f.size(), info);
+    if (!report.ok()) return tool::fail(cmd, path + report.firstfault()->what), false;
+    m.width = int(info.width);
+    m.height = int(info.height);
+    m.cells.assign(info.cells, info.cells + info.cellcount());
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/mapfile.h"
 #include "tools/images.h"
 #include "tools/toolcommon.h"
 #include "tools/zuktool.h"
@@ -53,9 +54,11 @@ int fromtext(const std::string& in, const std::string& out)
     }
     // The game cannot load a map without cells (it reports a failed read).
     if (rows.empty()) return tool::fail(cmd, in + " holds no map rows");
-    std::vector<uint8_t> map = {uint8_t(rows[0].size()), uint8_t(rows.size())};
+    std::vector<uint8_t> cells;
     for (const auto& row : rows)
-        map.insert(map.end(), row.begin(), row.end());
+        cells.insert(cells.end(), row.begin(), row.end());
+    std::vector<uint8_t> map =
+        encodemap(unsigned(rows[0].size()), unsigned(rows.size()), cells.data());
     if (!tool::writefile(out, map, error)) return tool::fail(cmd, error);
     return tool::ok;
 }
@@ -66,17 +69,12 @@ int totext(const std::string& in, const std::string& out)
     std::vector<uint8_t> map;
     std::string error;
     if (!tool::readfile(in, map, error)) return tool::fail(cmd, error);
-    if (map.size() < 2) return tool::fail(cmd, in + " is too short for a map");
-    std::size_t w = map[0], h = map[1];
-    if (w == 0 || h == 0)
-        return tool::fail(cmd, in + " is an empty map (" + std::to_string(w) + " x " +
-                                   std::to_string(h) + ")");
-    if (map.size() - 2 < w * h)
-        return tool::fail(cmd, in + " ends after " + std::to_string(map.size() - 2) + " of its " +
-                                   std::to_string(w * h) + " cells");
-    if (map.size() - 2 > w * h)
-        tool::warn(cmd, in + " has " + std::to_string(map.size() - 2 - w * h) +
-                            " bytes after its last cell (not written)");
+    mapinfo info;
+    formatreport report = readmapfile(map.data(), map.size(), info);
+    if (!report.ok()) return tool::fail(cmd, in + report.firstfault()->what);
+    for (const formatnote& note : report.notes)
+        tool::warn(cmd, in + note.what + " (not written)");
+    std::size_t w = info.width, h = info.height;
     int digits = 1;
     for (std::size_t i = 0; i < w * h; i++)
         digits = std::max(digits, map[2 + i] >= 100 ? 3 : map[2 + i] >= 10 ? 2 : 1);

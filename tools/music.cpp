@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "resource/resource.h"
+#include "formats/limits.h"
 #include "tools/codec/codecs.h"
 #include "tools/toolcommon.h"
 #include "tools/zuktool.h"

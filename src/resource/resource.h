@@ -8,6 +8,8 @@
 
 #include "formats/libfile.h"
 #include "formats/limits.h"
+#include "formats/picturefile.h"
+#include "formats/spritefile.h"
 #include "gfx/gfx.h"
 
 // ---------------------------------------------------------------- library
@@ -61,9 +63,4 @@ void loadsprites(uint8_t* pal, const char* name, spriteset set);
 // Releases the blocks of entries 1..199 and makes them null.
 void freesprites(spriteset set);
 
-// The sprite file's layout: 2 bytes not interpreted, the 13-byte tag, the
-// 768-byte palette, the signed 16-bit count, then one record a number.
-inline constexpr char spritetag[] = " Sprite File ";
-inline constexpr int spritetagsize = 13;
-inline constexpr int spritecountoffset = 783;
-inline constexpr int maxsprites = 200;
+// The sprite file's layout and its codec: formats/spritefile.h.

@@ -26,45 +26,15 @@ void resettext()
 }
 [[maybe_unused]] const bool resetsonmode = (onvgamode(resettext), true);
 
-uint16_t word(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-// A glyph as the drawing code sees it: its rows, their byte count and how
-// many of them lie inside the font.
-struct glyphview {
-    const uint8_t* rows = nullptr;
-    unsigned width = 0;
-    unsigned height = 0;
-    unsigned bpr = 1;
-};
-
 // The glyph of `code` (0..255), or an empty glyph when the font has none.
-// Codes 128..255 have no glyph: the file's table covers 0..127.
-glyphview findglyph(int code, font f)
+// A font in far memory is trusted only as far as its block goes: a table
+// or glyph position past the end reads as "no glyph" rather than reading
+// outside it. Fonts the caller keeps elsewhere are taken as they stand.
+fontglyphview findglyph(int code, font f)
 {
-    glyphview g;
-    if (code < 0 || code > 127) return g;
-    // A font in far memory is trusted only as far as its block goes: a
-    // table or glyph position past the end reads as "no glyph" rather than
-    // reading outside it. Fonts the caller keeps elsewhere are taken as
-    // they stand.
     uint32_t size = farsize(f);
     if (size == 0) size = UINT32_MAX;
-    if (size < 17) return g;
-    uint32_t table = word(f + 15);
-    uint32_t entry = table + 2u * static_cast<uint32_t>(code);
-    if (entry + 2 > size) return g;
-    uint32_t pos = word(f + entry);
-    if (pos + 4 > size) return g;
-    g.width = word(f + pos);
-    g.height = word(f + pos + 2);
-    g.bpr = glyphbytesperrow(g.width);
-    g.rows = f + pos + 4;
-    uint32_t room = (size - pos - 4) / g.bpr;
-    if (g.height > room) g.height = room; // only the rows the file holds
-    return g;
+    return fontglyphat(f, size, code);
 }
 
 // The paint rule shared by fonts and the built-in set.
@@ -83,13 +53,6 @@ template <void (*put)(int, int)> void paintbyte(uint8_t bits, int x, int y)
 }
 
 } // namespace
-
-unsigned glyphbytesperrow(unsigned width)
-{
-    if (width == 0) return 1;
-    if (width > 64) return 9;
-    return (width + 7) / 8;
-}
 
 font loadfont(const char* name)
 {
@@ -118,7 +81,7 @@ int drawchar(int code, int x, int y, font f)
             paintbyte<plot>(shape ? shape[r] : 0, x, y + r);
         return 8;
     }
-    glyphview g = findglyph(code, f);
+    fontglyphview g = findglyph(code, f);
     if (!g.rows) return 0;
     int cellright = x + 8 * static_cast<int>(g.bpr) - 1;
     int cellbottom = y + static_cast<int>(g.height) - 1;
@@ -162,7 +125,7 @@ int textheight(const char* str, font f)
     if (!f) return 8;
     unsigned height = 0;
     for (const char* p = str; *p; ++p) {
-        glyphview g = findglyph(static_cast<uint8_t>(*p), f);
+        fontglyphview g = findglyph(static_cast<uint8_t>(*p), f);
         if (g.rows && g.height > height) height = g.height;
     }
     return static_cast<int>(height);
@@ -181,48 +144,4 @@ void settextback(int c)
 void settextpaint(int mode)
 {
     textpaint = static_cast<int16_t>(mode);
-}
-
-bool buildfont(const std::vector<fontglyph>& glyphs, std::vector<uint8_t>& file, std::string& error)
-{
-    if (glyphs.size() > fontcodes) {
-        error = "a font holds codes 0 to 127 only";
-        return false;
-    }
-    constexpr uint32_t tablepos = 17;
-    file.assign(tablepos + 2 * fontcodes, 0);
-    for (int i = 0; i < 15 && fontsignature[i]; ++i)
-        file[i] = static_cast<uint8_t>(fontsignature[i]);
-    auto putword = [&](std::size_t at, uint32_t v) {
-        file[at] = static_cast<uint8_t>(v);
-        file[at + 1] = static_cast<uint8_t>(v >> 8);
-    };
-    putword(15, tablepos);
-    std::vector<std::pair<std::vector<uint8_t>, uint32_t>> written;
-    for (int code = 0; code < fontcodes; ++code) {
-        fontglyph empty;
-        const fontglyph& g = static_cast<std::size_t>(code) < glyphs.size() ? glyphs[code] : empty;
-        if (g.rows.size() != std::size_t{g.height} * glyphbytesperrow(g.width)) {
-            error = "glyph " + std::to_string(code) + ": rows do not match its width and height";
-            return false;
-        }
-        std::vector<uint8_t> record{
-            static_cast<uint8_t>(g.width), static_cast<uint8_t>(g.width >> 8),
-            static_cast<uint8_t>(g.height), static_cast<uint8_t>(g.height >> 8)};
-        record.insert(record.end(), g.rows.begin(), g.rows.end());
-        uint32_t pos = 0;
-        for (const auto& [bytes, at] : written)
-            if (bytes == record) pos = at;
-        if (!pos) {
-            pos = static_cast<uint32_t>(file.size());
-            if (pos + record.size() > maxfarbuffer) {
-                error = "the font would be larger than 65532 bytes";
-                return false;
-            }
-            file.insert(file.end(), record.begin(), record.end());
-            written.emplace_back(record, pos);
-        }
-        putword(tablepos + 2 * code, pos);
-    }
-    return true;
 }

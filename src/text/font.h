@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/fontfile.h"
+
 // A font file loaded whole into far memory; null is the built-in 8x8 set.
 using font = uint8_t*;
 
@@ -30,27 +32,4 @@ void settextcolor(int c);
 void settextback(int c);
 void settextpaint(int mode);
 
-// Bytes a glyph row takes: the width rounded up to whole bytes, 1 for a
-// width of 0, and 9 for every width above 64.
-unsigned glyphbytesperrow(unsigned width);
-
-// ---------------------------------------------------------------- font files
-
-// One glyph of a font being written: its pen advance, its row count and
-// height x glyphbytesperrow(width) bytes of rows, most significant bit left.
-struct fontglyph {
-    uint16_t width = 0;
-    uint16_t height = 0;
-    std::vector<uint8_t> rows;
-};
-
-inline constexpr int fontcodes = 128;
-// The signature in a written font's header bytes 0..14 (never read back).
-inline constexpr char fontsignature[15] = "ZUK FONT 1.0";
-
-// A font file for codes 0..127: the header, the character table at byte 17,
-// then the glyph records (identical records shared). False, with a message
-// in `error`, when a glyph's rows do not match its size or the file would
-// pass 65,532 bytes.
-bool buildfont(const std::vector<fontglyph>& glyphs, std::vector<uint8_t>& file,
-               std::string& error);
+// Glyph lookup, font files and their writer: formats/fontfile.h.

@@ -60,9 +60,7 @@ MAY_USE = {
     "anim": ["gfx", "resource", "machine", "formats"],
     "start": ["machine", "machine-inside", "headless", "sdl"],
     "game": KIT + ["machine", "formats"],
-    # zuktool still reads the library and fonts through the toolkit's
-    # headers; the formats' codecs take their place.
-    "tools": ["formats", "resource", "gfx", "text"],
+    "tools": ["formats"],
 }
 # Headers outside src/ that every layer may include.
 ANYWHERE = {"zuksettings.h", "zukinstall.h"}
