@@ -54,24 +54,4 @@ std::string printable(const std::string& name);
 // control or non-ASCII bytes. When not, `why` says what is wrong with it.
 bool plainfilename(const std::string& name, std::string& why);
 
-// Little-endian helpers for building and reading files.
-inline void put16(std::vector<uint8_t>& out, unsigned v)
-{
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-inline void put32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; i++)
-        out.push_back(uint8_t(v >> (8 * i)));
-}
-inline unsigned get16(const uint8_t* p)
-{
-    return unsigned(p[0]) | unsigned(p[1]) << 8;
-}
-inline uint32_t get32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 } // namespace tool

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/bytes.h"
 #include "sound/vocfile.h"
 #include "tools/codec/codecs.h"
 #include "tools/toolcommon.h"
@@ -33,16 +34,16 @@ bool readwav(const std::vector<uint8_t>& f, wavdata& w, std::string& error)
     bool havefmt = false;
     size_t pos = 12;
     while (pos + 8 <= f.size()) {
-        uint32_t len = tool::get32(f.data() + pos + 4);
+        uint32_t len = le32(f.data() + pos + 4);
         const uint8_t* p = f.data() + pos + 8;
         size_t avail = f.size() - pos - 8;
         if (std::memcmp(f.data() + pos, "fmt ", 4) == 0) {
             if (len < 16 || avail < 16) break;
-            format = tool::get16(p);
-            w.channels = int(tool::get16(p + 2));
-            w.rate = tool::get32(p + 4);
-            bits = tool::get16(p + 14);
-            if (format == 0xFFFE && len >= 26 && avail >= 26) format = tool::get16(p + 24);
+            format = le16(p);
+            w.channels = int(le16(p + 2));
+            w.rate = le32(p + 4);
+            bits = le16(p + 14);
+            if (format == 0xFFFE && len >= 26 && avail >= 26) format = le16(p + 24);
             havefmt = true;
         } else if (std::memcmp(f.data() + pos, "data", 4) == 0) {
             if (!havefmt) break;
@@ -168,7 +169,7 @@ int towav(const std::string& in, const std::string& out)
     if (!tool::readfile(in, file, error)) return tool::fail(cmd, error);
     if (file.size() < 26 || std::memcmp(file.data(), "Creative Voice File\x1A", 20) != 0)
         return tool::fail(cmd, in + ": not a Creative Voice File");
-    unsigned offset = tool::get16(file.data() + 20);
+    unsigned offset = le16(file.data() + 20);
     if (offset < 26 || offset > file.size())
         return tool::fail(cmd, in + ": the data offset points outside the file");
     // What a file may turn into is bounded by its size, so that a few
@@ -226,20 +227,20 @@ int towav(const std::string& in, const std::string& out)
     std::vector<uint8_t> wav;
     uint32_t bytes = uint32_t(all.size() * 2);
     put(wav, "RIFF");
-    tool::put32(wav, 36 + bytes);
+    putle32(wav, 36 + bytes);
     put(wav, "WAVE");
     put(wav, "fmt ");
-    tool::put32(wav, 16);
-    tool::put16(wav, 1);
-    tool::put16(wav, unsigned(channels));
-    tool::put32(wav, rate);
-    tool::put32(wav, rate * 2 * uint32_t(channels));
-    tool::put16(wav, unsigned(2 * channels));
-    tool::put16(wav, 16);
+    putle32(wav, 16);
+    putle16(wav, 1);
+    putle16(wav, unsigned(channels));
+    putle32(wav, rate);
+    putle32(wav, rate * 2 * uint32_t(channels));
+    putle16(wav, unsigned(2 * channels));
+    putle16(wav, 16);
     put(wav, "data");
-    tool::put32(wav, bytes);
+    putle32(wav, bytes);
     for (int16_t v : all)
-        tool::put16(wav, uint16_t(v));
+        putle16(wav, uint16_t(v));
     if (!tool::writefile(out, wav, error)) return tool::fail(cmd, error);
     return tool::ok;
 }

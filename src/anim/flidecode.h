@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "formats/bytes.h"
+
 inline constexpr int fliwidth = 320;
 inline constexpr int fliheight = 200;
 inline constexpr std::size_t fliframesize = 64000;
@@ -99,10 +101,9 @@ bool flidecodewide(bool wanted);
 
 inline uint16_t fliword(const uint8_t* p)
 {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+    return le16(p);
 }
 inline uint32_t flidword(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    return le32(p);
 }

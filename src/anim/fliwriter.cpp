@@ -8,21 +8,10 @@
 #include <cstring>
 
 #include "anim/flidecode.h"
+#include "formats/bytes.h"
 #include "formats/limits.h"
 
 namespace {
-
-void put16(std::vector<uint8_t>& out, unsigned v)
-{
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
 
 // A chunk around a body. Its size counts the pad byte that keeps the next
 // chunk at an even distance.
@@ -30,8 +19,8 @@ std::vector<uint8_t> chunk(uint16_t type, const std::vector<uint8_t>& content)
 {
     std::vector<uint8_t> out;
     std::size_t padded = content.size() + (content.size() & 1);
-    put32(out, static_cast<uint32_t>(6 + padded));
-    put16(out, type);
+    putle32(out, static_cast<uint32_t>(6 + padded));
+    putle16(out, type);
     out.insert(out.end(), content.begin(), content.end());
     if (content.size() & 1) out.push_back(0);
     return out;
@@ -167,7 +156,7 @@ std::vector<std::vector<uint8_t>> framechunks(const uint8_t* frompixels, const u
 std::vector<uint8_t> fliencodecolor(const uint8_t* previous, const uint8_t* palette)
 {
     std::vector<uint8_t> content;
-    put16(content, 0);
+    putle16(content, 0);
     unsigned packets = 0;
     int index = 0; // the reader's colour index
     for (int i = 0; i < 256;) {
@@ -210,8 +199,8 @@ std::vector<uint8_t> fliencodelc(const uint8_t* previous, const uint8_t* frame)
         }
     if (first < 0) return {};
     std::vector<uint8_t> content;
-    put16(content, static_cast<unsigned>(first));
-    put16(content, static_cast<unsigned>(last - first + 1));
+    putle16(content, static_cast<unsigned>(first));
+    putle16(content, static_cast<unsigned>(last - first + 1));
     for (int y = first; y <= last; ++y)
         lcline(previous + y * fliwidth, frame + y * fliwidth, content);
     // The player reads a chunk body into one far buffer.
@@ -235,9 +224,9 @@ std::vector<uint8_t> fliencodeframe(const std::vector<std::vector<uint8_t>>& chu
     uint32_t size = 16;
     for (const auto& c : chunks)
         size += static_cast<uint32_t>(c.size());
-    put32(out, size);
-    put16(out, fliframemagic);
-    put16(out, static_cast<unsigned>(chunks.size()));
+    putle32(out, size);
+    putle16(out, fliframemagic);
+    putle16(out, static_cast<unsigned>(chunks.size()));
     out.resize(16, 0);
     for (const auto& c : chunks)
         out.insert(out.end(), c.begin(), c.end());
@@ -247,14 +236,14 @@ std::vector<uint8_t> fliencodeframe(const std::vector<std::vector<uint8_t>>& chu
 std::vector<uint8_t> fliencodeheader(uint32_t size, int frames, int speed)
 {
     std::vector<uint8_t> out;
-    put32(out, size);
-    put16(out, flifilemagic);
-    put16(out, static_cast<unsigned>(frames));
-    put16(out, fliwidth);
-    put16(out, fliheight);
-    put16(out, 8); // bits a pixel
-    put16(out, 3); // flags: the file was finished and its ring frame written
-    put16(out, static_cast<unsigned>(speed));
+    putle32(out, size);
+    putle16(out, flifilemagic);
+    putle16(out, static_cast<unsigned>(frames));
+    putle16(out, fliwidth);
+    putle16(out, fliheight);
+    putle16(out, 8); // bits a pixel
+    putle16(out, 3); // flags: the file was finished and its ring frame written
+    putle16(out, static_cast<unsigned>(speed));
     out.resize(128, 0);
     return out;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "formats/bytes.h"
 #include "gfx/gfx.h"
 #include "gfx/linestep.h"
 #include "gfx/rowcopy.h"
@@ -30,12 +31,12 @@ inline uint8_t* pixelsof(block b)
 
 int blockwidth(block b)
 {
-    return b[0] | (b[1] << 8);
+    return le16(b);
 }
 
 int blockheight(block b)
 {
-    return b[2] | (b[3] << 8);
+    return le16(b + 2);
 }
 
 block newblock(int x1, int y1, int x2, int y2)

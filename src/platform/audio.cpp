@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "formats/bytes.h"
 #include "platform/backend.h"
 #include "platform/machine.h"
 #include "platform/safefile.h"
@@ -96,14 +97,16 @@ uint64_t samplefor(uint64_t micros)
 
 void put16(FILE* f, uint16_t v)
 {
-    std::fputc(v & 0xFF, f);
-    std::fputc(v >> 8, f);
+    uint8_t b[2];
+    setle16(b, v);
+    std::fwrite(b, 1, 2, f);
 }
 
 void put32(FILE* f, uint32_t v)
 {
-    put16(f, v & 0xFFFF);
-    put16(f, v >> 16);
+    uint8_t b[4];
+    setle32(b, v);
+    std::fwrite(b, 1, 4, f);
 }
 
 void wavheader(FILE* f, uint32_t samples)

@@ -4,6 +4,7 @@
 // "interrupts disabled" of the PC.
 #include "sound/fmdriver.h"
 
+#include "formats/bytes.h"
 #include "platform/audio.h"
 #include "platform/machine.h"
 #include "sound/cmfplayer.h"
@@ -153,7 +154,7 @@ void initfmdriver()
 
 static uint16_t word(const uint8_t* file, int offset)
 {
-    return static_cast<uint16_t>(file[offset] | (file[offset + 1] << 8));
+    return le16(file + offset);
 }
 
 void startmusic(uint8_t* file)

@@ -1,23 +1,12 @@
 // Creative Voice File data blocks.
 #include "sound/vocfile.h"
 
+#include "formats/bytes.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-uint32_t get16(const uint8_t* p)
-{
-    return p[0] | (p[1] << 8);
-}
-uint32_t get24(const uint8_t* p)
-{
-    return p[0] | (p[1] << 8) | (uint32_t(p[2]) << 16);
-}
-uint32_t get32(const uint8_t* p)
-{
-    return get24(p) | (uint32_t(p[3]) << 24);
-}
 
 int16_t alaw(uint8_t v)
 {
@@ -179,7 +168,7 @@ struct decoder {
                 s.samples.push_back(static_cast<int16_t>((p[i] ^ 0x80) << 8));
                 break;
             case pcm16:
-                s.samples.push_back(static_cast<int16_t>(get16(p + 2 * i)));
+                s.samples.push_back(static_cast<int16_t>(le16(p + 2 * i)));
                 break;
             case alawcodec:
                 s.samples.push_back(alaw(p[i]));
@@ -240,7 +229,7 @@ vocsound vocdecode(const uint8_t* blocks, size_t size, size_t maxsamples)
             d.out.truncated = true;
             break;
         }
-        uint32_t len = get24(blocks + pos + 1);
+        uint32_t len = le24(blocks + pos + 1);
         const uint8_t* p = blocks + pos + 4;
         if (len > size - pos - 4) {
             d.out.truncated = true;
@@ -264,12 +253,12 @@ vocsound vocdecode(const uint8_t* blocks, size_t size, size_t maxsamples)
             d.addsound(last, p, len);
             break;
         case 3:
-            if (len >= 3) d.addsilence(tcrate(p[2]), get16(p) + 1);
+            if (len >= 3) d.addsilence(tcrate(p[2]), le16(p) + 1);
             break;
         case 6:
             if (len >= 2) {
                 inloop = true;
-                loopsleft = get16(p);
+                loopsleft = le16(p);
                 loopstart = next;
                 looppass = d.total;
                 // An endless loop's body starts a segment of its own, so
@@ -304,7 +293,7 @@ vocsound vocdecode(const uint8_t* blocks, size_t size, size_t maxsamples)
             break;
         case 8:
             if (len >= 4) {
-                uint32_t tc = get16(p);
+                uint32_t tc = le16(p);
                 int channels = p[3] ? 2 : 1;
                 extformat.channels = channels;
                 extformat.rate = 256000000u / (65536 - tc) / channels;
@@ -316,10 +305,10 @@ vocsound vocdecode(const uint8_t* blocks, size_t size, size_t maxsamples)
         case 9:
             if (len >= 12) {
                 format f;
-                f.rate = get32(p);
+                f.rate = le32(p);
                 int bits = p[4];
                 f.channels = p[5];
-                switch (get16(p + 6)) {
+                switch (le16(p + 6)) {
                 case 0:
                     f.kind = bits == 8 ? pcm8 : unsupported;
                     break;
