@@ -29,7 +29,7 @@ const char* const zukkeys = "Keys in the game:\n"
 
 // The game reads its data from the folder it is installed in: the first
 // place searched that holds its library.
-const programinfo zukprogram = {"zuk", "ZUK", true, zukoptions, "star.zuk", zukkeys};
+const programinfo zukprogram = {"zuk", "ZUK", true, zukoptions, "star.zuk", zukkeys, true};
 
 } // namespace
 

@@ -22,6 +22,7 @@
 #include "platform/backend.h"
 #include "platform/paths.h"
 #include "platform/script.h"
+#include "platform/settings.h"
 #include "platform/stopsignals.h"
 #include "zukinstall.h"
 
@@ -69,6 +70,25 @@ bool nodisplay(std::string& lookedfor)
     std::exit(2);
 }
 
+// The settings file comes before the options, so that the command line
+// overrides it: --config FILE names it; else a program that keeps settings
+// reads its own, except headless (a test's run depends on nothing of the
+// user's).
+void readsettings(int argc, char** argv, const programinfo& program)
+{
+    std::string config;
+    bool headless = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--headless") headless = true;
+        if (arg == "--config" && i + 1 < argc) config = startpath(argv[++i]);
+        if (arg.rfind("--config=", 0) == 0) config = startpath(arg.substr(9));
+    }
+    if (config.empty() && program.keepssettings && !headless)
+        config = defaultsettingsfile(program.name);
+    loadsettings(config);
+}
+
 // ------------------------------------------------------------ far heap
 
 uint32_t budget = 64u << 20;
@@ -106,6 +126,7 @@ void machineboot(int argc, char** argv, const programinfo& program, const backen
     s.helptext = program.helptext ? program.helptext : "";
     char cwd[PATH_MAX];
     if (getcwd(cwd, sizeof cwd)) s.startdir = cwd;
+    readsettings(argc, argv, program);
     parseoptions(argc, argv, program.options);
     catchstopsignals();
     machineoptions& options = editoptions();

@@ -10,6 +10,7 @@
 
 #include "platform/backend.h"
 #include "platform/machine.h"
+#include "platform/settings.h"
 #include "zukinstall.h"
 
 namespace {
@@ -132,6 +133,13 @@ const programoption machinerows[] = {
     {"--stall", "N:MS", "tests: hold every Nth frame up MS milliseconds (window)", stall},
     {"--fullscreen", nullptr, "start in fullscreen; F11 toggles (window)",
      [](const std::string&) { settings().fullscreen = true; }},
+    {"--config", "FILE", "the settings file (default ~/.config/PROGRAM/settings.ini; headless: none)",
+     [](const std::string&) {}}, // read before the options, so that they override it
+    {"--set", "SECTION.KEY=VALUE", "a setting for this run, over the file's (any number)",
+     [](const std::string& v) {
+         std::string error;
+         if (!overridesetting(v, error)) badoption("option '--set': " + error);
+     }},
 };
 // clang-format on
 

@@ -33,6 +33,10 @@ struct programinfo {
     const char* datafile = nullptr;
     // What --help (and the manual) says after the options, e.g. the keys.
     const char* helptext = nullptr;
+    // True: the machine's settings are read from (and the window's place
+    // written back to) PROGRAM/settings.ini under the config home, unless
+    // --headless; --config FILE names a file for any program.
+    bool keepssettings = false;
 };
 
 // Parses the machine's options and the program's, and brings the chosen

@@ -2,10 +2,13 @@
 // search for the game's data.
 #include "platform/paths.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -125,5 +128,45 @@ std::string firstholding(const std::vector<std::string>& places, const std::stri
 {
     for (const std::string& place : places)
         if (exists(place + "/" + marker)) return place;
+    return {};
+}
+
+std::string screenshotfolder(const std::string& setting, const std::string& program)
+{
+    if (!setting.empty()) {
+        if (setting.rfind("~/", 0) == 0) {
+            std::string home = env("HOME");
+            return home.empty() ? std::string() : home + setting.substr(1);
+        }
+        return setting;
+    }
+    std::string pictures = picturesdir();
+    if (!pictures.empty()) return pictures + "/" + program;
+    std::string data = datahome();
+    return data.empty() ? std::string() : data + "/" + program + "/screenshots";
+}
+
+bool makefolders(const std::string& dir)
+{
+    for (size_t at = dir.find('/', 1); at != std::string::npos; at = dir.find('/', at + 1))
+        mkdir(dir.substr(0, at).c_str(), 0755);
+    mkdir(dir.c_str(), 0755);
+    struct stat st;
+    return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string claimnumbered(const std::string& dir, const std::string& stem, const std::string& ext)
+{
+    for (int n = 1; n < 10000; ++n) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%04d", n);
+        std::string path = dir + "/" + stem + "-" + number + "." + ext;
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            close(fd);
+            return path;
+        }
+        if (errno != EEXIST) return {};
+    }
     return {};
 }

@@ -31,3 +31,17 @@ std::vector<std::string> datasearch(const std::string& given, const std::string&
 
 // The first of `places` that holds `marker` (a file or a folder); "" when none does.
 std::string firstholding(const std::vector<std::string>& places, const std::string& marker);
+
+// Where screenshots go: `setting` when set (a leading ~/ is the home
+// folder), else PROGRAM under the pictures folder, else
+// PROGRAM/screenshots under the data home; "" when none can be named.
+std::string screenshotfolder(const std::string& setting, const std::string& program);
+
+// Makes `dir` and the folders above it that are missing; false when it is
+// still not a folder afterwards.
+bool makefolders(const std::string& dir);
+
+// A new file DIR/STEM-NNNN.EXT with the lowest free number from 1, created
+// empty (so that no other writer takes the name) and its path returned; ""
+// when every number is taken or the folder cannot be written.
+std::string claimnumbered(const std::string& dir, const std::string& stem, const std::string& ext);

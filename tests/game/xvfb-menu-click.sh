@@ -33,6 +33,8 @@ startxvfb 1024x768x24 || { echo "Xvfb did not start"; exit 1; }
 # own allocations would read as leaks in a sanitizer build.
 unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
+# The game keeps its settings: in a folder of the test's own, not the user's.
+export XDG_CONFIG_HOME="$work/config"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 # --record keeps what reached the game, shown when the check fails.
 "$zuk" --data "$data" --no-audio --record "$work/session.txt" --trace "$work/trace.jsonl" \

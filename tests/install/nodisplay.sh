@@ -41,7 +41,11 @@ session=${2:-}
 if [ -n "$session" ]; then
     session=$(realpath "$session")
     (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+        XDG_CONFIG_HOME="$work/config" \
         timeout 20 "$zuk" --no-mouse --no-audio --input "$session" >"$work/out" 2>&1) ||
         fail "SDL_VIDEODRIVER=dummy did not run the session: $(cat "$work/out")"
+    # The game remembers its window in the settings file at exit.
+    grep -q "^fullscreen = false$" "$work/config/zuk/settings.ini" ||
+        fail "the window was not written back to the settings file"
     echo "SDL_VIDEODRIVER=dummy: the window backend ran the session"
 fi

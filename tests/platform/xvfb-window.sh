@@ -45,7 +45,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 startprobe() {
     : >"$work/out"
-    (cd "$work" && exec "$probe" --no-audio "$@" >"$work/out" 2>"$work/err") &
+    (cd "$work" && exec "$probe" --no-audio --set "screenshots.folder=$work" "$@" >"$work/out" 2>"$work/err") &
     probepid=$!
     for _ in $(seq 100); do grep -q '^ready$' "$work/out" 2>/dev/null && break; sleep 0.1; done
     grep -q '^ready$' "$work/out" || fail "the probe did not come up"

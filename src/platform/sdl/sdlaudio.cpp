@@ -5,20 +5,36 @@
 
 #include "platform/audio.h"
 #include "platform/machine.h"
+#include "platform/settings.h"
 
 namespace {
 
 SDL_AudioDeviceID device;
 
-// 512 samples a buffer (11.6 ms): with SDL's own buffer of the same size an
-// event is heard 12 to 35 ms after it happened.
-constexpr int buffersamples = 512;
+// 512 samples a buffer by default (11.6 ms): with SDL's own buffer of the
+// same size an event is heard 12 to 35 ms after it happened. The settings
+// file may ask for another (SDL wants a power of two: the one below).
+int buffersamples()
+{
+    long asked = settingnumber("audio", "buffer").value_or(512);
+    int n = 64;
+    while (n * 2 <= asked)
+        n *= 2;
+    return n;
+}
+
+int volume = 100; // percent, from the settings file
 
 void callback(void*, Uint8* stream, int len)
 {
     audiolock();
     uint64_t now = machinemicros();
-    audiomix(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(len) / 2);
+    int16_t* samples = reinterpret_cast<int16_t*>(stream);
+    size_t count = static_cast<size_t>(len) / 2;
+    audiomix(samples, count);
+    if (volume < 100)
+        for (size_t i = 0; i < count; ++i)
+            samples[i] = int16_t(samples[i] * volume / 100);
     // What happens from now on is placed after the buffer just filled, at
     // its distance in time from now, so short tones keep their length.
     audioanchor(now, audiorendered());
@@ -35,7 +51,8 @@ bool sdlaudioopen()
     want.freq = audiorate;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
-    want.samples = buffersamples;
+    want.samples = uint16_t(buffersamples());
+    volume = int(settingnumber("audio", "volume").value_or(100));
     want.callback = callback;
     device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device == 0) {

@@ -16,12 +16,14 @@
 #include "platform/audio.h"
 #include "platform/backend.h"
 #include "platform/machine.h"
+#include "platform/paths.h"
 #include "platform/scancodes.h"
 #include "platform/script.h"
 #include "platform/sdl/sdl.h"
 #include "platform/sdl/sdlaudio.h"
 #include "platform/sdl/sdlpad.h"
 #include "platform/sdl/sdlpresent.h"
+#include "platform/settings.h"
 
 namespace {
 
@@ -317,24 +319,96 @@ bool present()
     return true;
 }
 
+// F12: the next free number in the screenshot folder, made when missing.
 void savescreenshot()
 {
-    for (int n = 1; n < 10000; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "zuk-shot-%04d.png", n);
-        std::string path = startpath(name);
-        struct stat st;
-        if (stat(path.c_str(), &st) == 0) continue;
-        if (screenshot(path))
-            std::fprintf(stderr, "%s: screenshot %s\n", settings().program.c_str(), path.c_str());
+    const std::string& program = settings().program;
+    std::string dir = screenshotfolder(settingtext("screenshots", "folder"), program);
+    std::string path;
+    if (dir.empty() || !makefolders(dir) ||
+        (path = claimnumbered(dir, "zuk-shot", "png")).empty()) {
+        std::fprintf(stderr, "%s: no screenshot: cannot write into the folder %s\n",
+                     program.c_str(), dir.empty() ? "(none: HOME is not set)" : dir.c_str());
         return;
     }
+    if (screenshot(path))
+        std::fprintf(stderr, "%s: screenshot %s\n", program.c_str(), path.c_str());
+    else
+        std::remove(path.c_str());
+}
+
+// The window's size and place when it last was a window (not fullscreen),
+// for the settings file: x and y stay unknown until the window is placed.
+struct windowplace {
+    int w = 0, h = 0;
+    bool placed = false;
+    int x = 0, y = 0;
+} windowed;
+
+void notewindowed()
+{
+    if (!window || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP)) return;
+    SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+    SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+    windowed.placed = true;
 }
 
 void togglefullscreen()
 {
     bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (!full) notewindowed();
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+// At exit: the window as the player left it goes into the settings file.
+void rememberwindow()
+{
+    if (!window || settingsfile().empty()) return;
+    bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    notewindowed();
+    keepsetting("window", "fullscreen", full ? "true" : "false");
+    if (windowed.w > 0 && windowed.h > 0) {
+        keepsetting("window", "width", std::to_string(windowed.w));
+        keepsetting("window", "height", std::to_string(windowed.h));
+    }
+    if (windowed.placed) {
+        keepsetting("window", "x", std::to_string(windowed.x));
+        keepsetting("window", "y", std::to_string(windowed.y));
+    }
+    int display = SDL_GetWindowDisplayIndex(window);
+    if (display >= 0) keepsetting("window", "display", std::to_string(display));
+    savesettings();
+}
+
+// Host keys bound to PC keys by the settings file's [keys] section
+// (SDL's key name = the script name of a PC key).
+std::vector<std::pair<SDL_Scancode, setone>> bindings;
+
+void readbindings()
+{
+    bindings.clear();
+    for (const settingentry& e : settingsection("keys")) {
+        SDL_Scancode host = SDL_GetScancodeFromName(e.name.c_str());
+        const keyrow* pc = nullptr;
+        for (const keyrow& k : keytable)
+            if (e.value == k.name) pc = &k;
+        if (host == SDL_SCANCODE_UNKNOWN || !pc) {
+            std::fprintf(stderr, "%s:%zu: warning: keys: '%s = %s': %s; ignored\n",
+                         settingsfile().c_str(), e.line, e.name.c_str(), e.value.c_str(),
+                         host == SDL_SCANCODE_UNKNOWN ? "no host key of that name"
+                                                      : "no PC key of that name");
+            continue;
+        }
+        bindings.emplace_back(host, setone{pc->make, pc->extended});
+    }
+}
+
+// The PC key a host key sends: its binding, else the usual one.
+setone hostkey(SDL_Scancode code)
+{
+    for (const auto& [host, pc] : bindings)
+        if (host == code) return pc;
+    return translate(code);
 }
 
 // ------------------------------------------------------------ events
@@ -404,7 +478,7 @@ void handle(const SDL_Event& e)
                 code == SDL_SCANCODE_F11 ? togglefullscreen() : savescreenshot();
             return;
         }
-        setone k = translate(code);
+        setone k = hostkey(code);
         if (k.make) sendkey(k.make, k.extended, down);
         return;
     }
@@ -485,13 +559,25 @@ void openwindow()
     // The largest whole multiple of the picture that leaves a fifth of the
     // desktop free; three times when the desktop is not known.
     const int tall = s.square ? 200 : 240;
+    // The settings file may name the display, the size and the place.
+    int display = int(settingnumber("window", "display").value_or(0));
+    if (display >= SDL_GetNumVideoDisplays()) display = 0;
     int scale = 3;
     SDL_DisplayMode desktop;
-    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0)
+    if (SDL_GetDesktopDisplayMode(display, &desktop) == 0 && desktop.w > 0 && desktop.h > 0)
         scale = std::max(1, std::min(desktop.w * 4 / 5 / 320, desktop.h * 4 / 5 / tall));
-    window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              320 * scale, tall * scale, flags);
+    int w = int(settingnumber("window", "width").value_or(320 * scale));
+    int h = int(settingnumber("window", "height").value_or(tall * scale));
+    auto x = settingnumber("window", "x"), y = settingnumber("window", "y");
+    int wx = int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)), wy = wx;
+    if (x && y) {
+        wx = int(*x);
+        wy = int(*y);
+    }
+    window = SDL_CreateWindow(s.title.c_str(), wx, wy, w, h, flags);
     if (!window) return;
+    windowed.w = w;
+    windowed.h = h;
     SDL_SetWindowMinimumSize(window, 320, 200);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0"); // crisp: nearest pixel
     // With no pacing (benchmarks) nothing may wait for the display.
@@ -607,6 +693,7 @@ uint32_t stick()
 
 void sclose()
 {
+    rememberwindow();
     if (record) {
         std::fclose(record);
         record = nullptr;
@@ -660,6 +747,7 @@ bool sdlstart(std::string& error)
         return false;
     }
     padstart();
+    readbindings();
     // The keypad starts as the host's Num Lock has it.
     if (SDL_GetModState() & KMOD_NUM) biosdataarea[biosshiftflags] |= biosnumlock;
     if (!settings().recordpath.empty()) {
