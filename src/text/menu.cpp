@@ -174,21 +174,16 @@ int menuchoice()
         int c = getch();
         if (c == 0) c = getch();
         // Only the code is compared: capital D, M, K, H and P act like F10
-        // and the arrows.
+        // and the arrows. Every rule whose code matches acts, in this
+        // order, so a menukey moved onto an arrow's code does both.
         bool open = openlist != nolistopen;
-        if (c == menukey)
-            pointmenu(0, menutitleonly);
-        else if (c == scancode("right") && open)
-            pointmenu(openlist + 1, menutitleonly);
-        else if (c == scancode("left") && open)
-            pointmenu(openlist - 1, menutitleonly);
-        else if (c == scancode("up") && open)
-            pointmenu(openlist, menusettings.highlighted - 1);
-        else if (c == scancode("down") && open)
-            pointmenu(openlist, menusettings.highlighted + 1);
-        else if (c == 13)
-            mousebuttons = 1;
-        else if (c == 27) {
+        if (c == menukey) pointmenu(0, menutitleonly);
+        if (c == scancode("right") && open) pointmenu(openlist + 1, menutitleonly);
+        if (c == scancode("left") && open) pointmenu(openlist - 1, menutitleonly);
+        if (c == scancode("up") && open) pointmenu(openlist, menusettings.highlighted - 1);
+        if (c == scancode("down") && open) pointmenu(openlist, menusettings.highlighted + 1);
+        if (c == 13) mousebuttons = 1;
+        if (c == 27) {
             mousex = 319;
             mousey = 199;
         }

@@ -272,6 +272,29 @@ TEST_F(MenuBar, KeyboardQuirks)
     EXPECT_EQ(run("@0 type DMP\n@6 press enter", 10), std::vector<int>{10});
 }
 
+// A program may move menukey; on an arrow's code both rules act, in order:
+// first the pointer goes to the first title, then the arrow moves it on.
+TEST_F(MenuBar, AMenukeyOnAnArrowsCodeDoesBoth)
+{
+    mousepresent = 0;
+    const uint8_t saved = menukey;
+    menukey = 0x50; // the down arrow's code
+    // Nothing open: only the menukey's rule applies, and the first list opens.
+    run("@0 press down", 3);
+    EXPECT_EQ(openlist, 0);
+    EXPECT_EQ(menusettings.highlighted, -1);
+    // Open: the pointer goes to the first title, then down onto its first item.
+    run("@0 press down", 3);
+    EXPECT_EQ(openlist, 0);
+    EXPECT_EQ(menusettings.highlighted, 0);
+
+    menukey = 0x4D; // the right arrow's code: from the first title on to the second
+    run("@0 press esc\n@2 press right\n@4 press right", 8);
+    EXPECT_EQ(openlist, 1);
+    EXPECT_EQ(mousex, 56);
+    menukey = saved;
+}
+
 TEST_F(MenuBar, WithAMouseNoKeyIsRead)
 {
     ASSERT_EQ(mousepresent, 1);
