@@ -30,21 +30,27 @@ constexpr int windowx = 26, windowy = 22;
 
 } // namespace
 
+// One of the bar's two fills, kept inside the bar's slot (rows 22..132):
+// at an energy outside 0..110 the rows the fill names run past the slot,
+// into the title picture's frame around it.
+void slotbar(int y1, int y2)
+{
+    int top = std::max(std::min(y1, y2), bartop);
+    int bottom = std::min(std::max(y1, y2), barbottom);
+    if (top <= bottom) bar(barleft, top, barright, bottom);
+}
+
 void drawenergy()
 {
     setclip(0, 0, 319, 199);
     resetpage();
-    // Energy below 0 (the last frame of a play) shows an empty bar, and
-    // neither part is drawn past the bar's ends.
-    const int shown = std::min<int>(energy, fullenergy);
+    // The black above and the colour up to the bottom row, both clipped to
+    // the slot: below zero (a play's last frame) that leaves the bottom
+    // row in colour 127 and the rest black, as at an energy of 0.
     setcolor(0);
-    if (shown < 0) {
-        bar(barleft, bartop, barright, barbottom);
-        return;
-    }
-    if (barbottom - 1 - shown >= bartop) bar(barleft, bartop, barright, barbottom - 1 - shown);
+    slotbar(bartop, barbottom - 1 - energy);
     setcolor(127);
-    bar(barleft, barbottom - shown, barright, barbottom);
+    slotbar(barbottom - energy, barbottom);
 }
 
 void setupplay()

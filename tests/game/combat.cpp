@@ -177,9 +177,12 @@ TEST_F(combattest, HitsCostDeathRateAndEndThePlayBelowZero)
             }
         }
         if (r.endinghit) {
-            // Below zero the bar is empty, and nothing is drawn past its end.
-            for (int y = 22; y <= 132; y++)
+            // Below zero the bar's two fills are kept inside its slot: black
+            // down to row 131 and the bottom row in colour 127, as at an
+            // energy of 0; nothing is drawn past its end.
+            for (int y = 22; y <= 131; y++)
                 ASSERT_EQ(screenpixel(310, y), 0) << y;
+            EXPECT_EQ(screenpixel(310, 132), 127);
             EXPECT_EQ(screenpixel(310, 133), 200);
             EXPECT_EQ(screenpixel(310, 140), 200);
         } else {
