@@ -262,7 +262,12 @@ int loadvoicedriver()
     long n = std::ftell(f);
     std::fseek(f, 0, SEEK_SET);
     if (n < 0 || n > 65520) n = 65520; // the driver file is at most that long
-    void* block = farmalloc(static_cast<uint32_t>(n) + 15);
+    // The block is 15 bytes longer so that a paragraph boundary falls in
+    // it; the far heap gives no block over 65,532 bytes, so the longest
+    // files get what fits, which is enough whenever the block starts near
+    // a boundary (the heap's blocks start on one).
+    uint32_t blocksize = std::min<uint32_t>(static_cast<uint32_t>(n) + 15, 65532);
+    void* block = farmalloc(blocksize);
     if (!block) {
         std::fclose(f);
         return 1;
@@ -270,6 +275,11 @@ int loadvoicedriver()
     auto* image = static_cast<uint8_t*>(block);
     while (reinterpret_cast<uintptr_t>(image) % 16 != 0)
         image++;
+    if (image + n > static_cast<uint8_t*>(block) + blocksize) {
+        farfree(block);
+        std::fclose(f);
+        return 1;
+    }
     // Reads stop at the first that delivers nothing, and never run past
     // the length measured above (a file that grew meanwhile is cut there).
     uint32_t total = 0;

@@ -365,6 +365,25 @@ TEST_F(DriverFiles, NoMemoryLeavesNothingAllocated)
     setfarbudget(1u << 30);
 }
 
+// Files up to the 65,520 bytes a driver may have load whole, though the
+// block with its 15 spare bytes is larger than the far heap's largest.
+TEST_F(DriverFiles, FilesUpToTheLongestLoadWhole)
+{
+    setenv("SOUND", dir.c_str(), 1);
+    for (size_t length : {size_t(65517), size_t(65518), size_t(65520), size_t(70000)}) {
+        std::string image(length, 'd');
+        image[0] = 'A';
+        image[std::min<size_t>(length, 65520) - 1] = 'Z';
+        std::ofstream(dir + "/DRV/CT-VOICE.DRV", std::ios::binary) << image;
+        ASSERT_EQ(loadvoicedriver(), 0) << length;
+        ASSERT_NE(voicedriver, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(voicedriver) % 16, 0u);
+        EXPECT_EQ(voicedriver[0], 'A');
+        EXPECT_EQ(voicedriver[std::min<size_t>(length, 65520) - 1], 'Z') << length;
+        closevoicedriver();
+    }
+}
+
 TEST_F(DriverFiles, InitialisingNeedsASoundCardAndTheStandIn)
 {
     setenv("SOUND", dir.c_str(), 1);
