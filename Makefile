@@ -17,6 +17,8 @@ TESTENV = SDL_VIDEODRIVER=$${SDL_VIDEODRIVER:-dummy} SDL_AUDIODRIVER=$${SDL_AUDI
 
 FUZZBUILD ?= build-fuzz
 FUZZSECONDS ?= 30
+FUZZJOBS ?= 1
+FUZZRUNS ?=
 
 # The play build filters the progress lines out of a pipe, and must still
 # fail when the build does.
@@ -79,11 +81,13 @@ bench: build
 levelreport: build
 	./$(BUILD)/bin/levelreport --data $(BUILD)/bin --out $(BUILD)/levelreport
 
-# libFuzzer targets (clang), each run FUZZSECONDS over seeds from the game's data.
-fuzz: build
+# libFuzzer targets (clang, from the test set of install-deps), each run
+# FUZZSECONDS over its seeds in fuzz/corpus, FUZZJOBS side by side; with
+# FUZZRUNS, until that many executions (FUZZSECONDS 0: no time bound).
+fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZBUILD) -DZUK_FUZZ=ON -DBUILD_TESTING=OFF $(CMAKEFLAGS) >/dev/null
 	@cmake --build $(FUZZBUILD) -j $(JOBS) --target fuzzers
-	fuzz/run.sh $(FUZZBUILD)/bin $(BUILD)/bin $(FUZZSECONDS)
+	fuzz/run.sh $(FUZZBUILD)/bin $(FUZZSECONDS) $(FUZZJOBS) $(FUZZRUNS)
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD)

@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const char* path = fuzz::inputfile(data, size, ".fli");
+    fuzz::heapcheck balance;
+    const char* path = fuzz::inputfile(data, size);
     fuzz::guarded([&] {
         startfli(path);
         flidelay = 0; // virtual time, but no need to count it

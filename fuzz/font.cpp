@@ -1,4 +1,11 @@
-// Font files (loadfont), then text drawn and measured in the loaded font.
+// Font files (loadfont), then each glyph the file holds drawn once and
+// text measured in the font. Codes whose table entries point at the same
+// glyph draw the same pixels, so each distinct glyph is drawn once, at a
+// place inside the screen and at one where it is clipped: drawing every
+// code in every paint mode cost a hundred times more and reached no more;
+// so did the rows of a tall glyph that lie past the screen's end.
+#include <set>
+
 #include "fuzzmachine.h"
 #include "text/font.h"
 
@@ -10,23 +17,36 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const char* path = fuzz::inputfile(data, size, ".fnt");
+    fuzz::heapcheck balance;
+    const char* path = fuzz::inputfile(data, size);
     fuzz::guarded([&] {
         font f = loadfont(path);
         if (!f) return;
-        // Every code, the top half too, near the corners of the screen.
         char all[256];
         for (int i = 0; i < 255; i++)
             all[i] = char(i + 1);
         all[255] = 0;
-        for (int mode = 0; mode < 2; mode++) {
-            settextpaint(mode);
-            drawtext(0, 0, all, f);
-            drawtext(300, 190, "Wg\n|", f);
-            drawtext(-5, -5, "Az", f);
+        volatile int measure = textwidth(all, f) + textheight(all, f);
+        (void)measure;
+        // The glyph of a code is named by its table entry (bytes 15..16
+        // give the table's place); an entry outside the file is no glyph.
+        std::set<unsigned> drawn;
+        unsigned table = size >= 17 ? unsigned(data[15] | data[16] << 8) : 0;
+        for (int code = 0; code < 256; code++) {
+            unsigned entry = table + 2u * unsigned(code & 127);
+            unsigned glyph = entry + 2 <= size ? unsigned(data[entry] | data[entry + 1] << 8) : 0;
+            if (code < 128 && !drawn.insert(glyph).second) continue;
+            // Rows past the screen's end draw nothing and cost as much as
+            // the others: a glyph of thousands of rows is measured, not drawn.
+            unsigned width = glyph + 4 <= size ? unsigned(data[glyph] | data[glyph + 1] << 8) : 0;
+            unsigned height =
+                glyph + 4 <= size ? unsigned(data[glyph + 2] | data[glyph + 3] << 8) : 0;
+            if (code < 128 && glyphbytesperrow(width) * height > 4096) continue;
+            char text[2] = {char(code), 0};
+            settextpaint(code % 3);
+            drawtext(4, 4, text, f);
+            drawtext(316, 196, text, f);
         }
-        volatile int w = textwidth(all, f) + textheight(all, f);
-        (void)w;
         farfree(f);
     });
     return 0;

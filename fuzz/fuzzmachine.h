@@ -1,9 +1,24 @@
-// Shared by the fuzz targets: an in-process headless machine, the input
-// written to a scratch file for the loaders that read files, and the
-// program's fatal ends turned into a quiet return so that one run of the
-// fuzzer can go on after a loader refused its input.
+// Shared by the fuzz targets: an in-process headless machine with no tick
+// limit, the input as a file in memory for the loaders that read files,
+// the program's fatal ends turned into a quiet return so that one run of
+// the fuzzer can go on after a loader refused its input, and a check that
+// every input gives back all the far memory it took.
+//
+// A target in this folder follows the pattern:
+//
+//     extern "C" int LLVMFuzzerInitialize(int*, char***) { fuzz::startmachine(); return 0; }
+//     extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+//     {
+//         fuzz::heapcheck balance;                    // far heap as it was, at the end
+//         const char* path = fuzz::inputfile(data, size);
+//         fuzz::guarded([&] { ...the reader on path... });
+//         return 0;
+//     }
+//
+// and a folder of seeds in fuzz/corpus/NAME (small files).
 #pragma once
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -31,11 +46,16 @@ inline void startmachine(bool audio = false)
     static bool started = false;
     if (started) return;
     started = true;
+    // No tick limit: a limit reached inside a reader would end the input
+    // there (and every later one), which is the harness failing, not the
+    // reader.
     char arg0[] = "fuzz";
     char arg1[] = "--headless";
-    char arg2[] = "--no-audio";
-    char* args[] = {arg0, arg1, audio ? nullptr : arg2, nullptr};
-    machinestart(audio ? 2 : 3, args, "fuzz");
+    char arg2[] = "--max-ticks";
+    char arg3[] = "4294967295";
+    char arg4[] = "--no-audio";
+    char* args[] = {arg0, arg1, arg2, arg3, audio ? nullptr : arg4, nullptr};
+    machinestart(audio ? 4 : 5, args, "fuzz");
     // Every size passes the memory test, so that the loaders' own limits
     // are what refuse the large ones.
     setfarbudget(0xffffffffu);
@@ -57,21 +77,63 @@ template <class F> bool guarded(F&& statement)
     }
 }
 
-// The input as a file of its own (one a process, used again each run).
-inline const char* inputfile(const uint8_t* data, size_t size, const char* suffix = "")
+// The input as a file that lives in memory (a memfd, opened again through
+// /proc by the loaders): writing it to a disk cost most of the fuzzer's
+// time. One file a process, rewritten for each input.
+inline const char* inputfile(const uint8_t* data, size_t size)
 {
+    static int fd = -1;
     static std::string path;
-    static bool registered = false;
-    path = "/tmp/zukfuzz-" + std::to_string(getpid()) + suffix;
-    if (!registered) {
-        registered = true;
-        std::atexit([] { std::remove(path.c_str()); });
+    if (fd < 0) {
+        fd = memfd_create("zukfuzz", MFD_CLOEXEC);
+        if (fd < 0) __builtin_trap();
+        path = "/proc/self/fd/" + std::to_string(fd);
     }
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) __builtin_trap();
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    if (ftruncate(fd, 0) != 0) __builtin_trap();
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = pwrite(fd, data + done, size - done, off_t(done));
+        if (n <= 0) __builtin_trap();
+        done += size_t(n);
+    }
     return path.c_str();
 }
+
+// A folder in memory (tmpfs) of the process's own, for targets that need
+// more than one file or a fixed name; removed at exit.
+inline const std::string& scratchfolder()
+{
+    static std::string dir;
+    if (dir.empty()) {
+        const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        dir = std::string(base) + "/zukfuzz-" + std::to_string(getpid());
+        std::string cmd = "mkdir -p '" + dir + "'";
+        if (std::system(cmd.c_str()) != 0) __builtin_trap();
+        std::atexit([] {
+            std::string rm = "rm -rf '" + dir + "'";
+            if (std::system(rm.c_str()) != 0) {
+            }
+        });
+    }
+    return dir;
+}
+
+// Whatever an input took from the far heap must be back when it is done:
+// a block kept is a leak the game would repeat at every play.
+struct heapcheck {
+    uint32_t before = farcoreleft();
+    heapcheck() = default;
+    heapcheck(const heapcheck&) = delete;
+    heapcheck& operator=(const heapcheck&) = delete;
+    ~heapcheck()
+    {
+        uint32_t after = farcoreleft();
+        if (after != before) {
+            std::fprintf(stderr, "far heap: %lld bytes not given back\n",
+                         static_cast<long long>(before) - static_cast<long long>(after));
+            std::abort();
+        }
+    }
+};
 
 } // namespace fuzz

@@ -12,9 +12,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzz::heapcheck balance;
     static const char* const names[] = {"LITTLE.FNT", "scene.spr", "KRIZEL.MAP", "quorvane.blk",
                                         "WICKED.CMF", "EXPL1.VOC", "MISSING.DAT"};
-    setlibrary(fuzz::inputfile(data, size, ".zuk"));
+    setlibrary(fuzz::inputfile(data, size));
     setpassword(ZUK_LIBRARY_PASSWORD);
     for (const char* name : names) {
         fuzz::guarded([&] {

@@ -1,6 +1,6 @@
 // World maps (loadmap): every cell the sizes promise is read.
-#include "fuzzmachine.h"
 #include "scroll/map.h"
+#include "fuzzmachine.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const char* path = fuzz::inputfile(data, size, ".map");
+    fuzz::heapcheck balance;
+    const char* path = fuzz::inputfile(data, size);
     fuzz::guarded([&] {
         uint8_t* map = loadmap(path);
         volatile unsigned sum = 0;

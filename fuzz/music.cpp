@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzz::heapcheck balance;
     // The song lies in a far block of its own size, as the game loads it.
     auto* file = static_cast<uint8_t*>(farmalloc(uint32_t(size ? size : 1)));
     if (size) std::memcpy(file, data, size);

@@ -1,84 +1,82 @@
 #!/bin/sh
-# Runs every fuzz target for SECONDS each over a seed corpus made from the
-# game's data in DATA (a build's bin folder: star.zuk, quorva.fli, zuktool)
-# and a few hand-made files. Usage: fuzz/run.sh FUZZBIN DATA [SECONDS]
-# The corpus grows in FUZZBIN/../corpus/<target>; crashes are written to
-# FUZZBIN/../findings/. Ends non-zero when a target found something.
+# Runs every fuzz target over its seeds in fuzz/corpus/<target> and what it
+# found before in FUZZBIN/../corpus/<target>, then prints one line a target:
+# executions, coverage (libFuzzer's edges and features), time, findings.
+#
+#   fuzz/run.sh FUZZBIN [SECONDS] [JOBS] [RUNS]
+#
+# SECONDS (default 30) bounds each target's time; RUNS, when given, is the
+# number of executions to reach instead (SECONDS then bounds it too; 0 for
+# no bound). JOBS targets run side by side (default 1); FUZZTARGETS and
+# FUZZDEADLINE (below) choose targets and end them all by a time. Crashes, leaks,
+# timeouts and far-heap imbalances go to FUZZBIN/../findings/, each
+# target's output to FUZZBIN/../fuzz-<target>.log. Ends non-zero when a
+# target found something. Replay a finding: FUZZBIN/fuzz_<target> FILE
+# (ZUK_FUZZ_VERBOSE=1 shows the messages of zuktool's commands).
 set -u
-fuzzbin=$1
-data=$2
-seconds=${3:-30}
+fuzzbin=$(cd "$1" && pwd)
+seconds=${2:-30}
+jobs=${3:-1}
+runs=${4:-}
+seeds=$(cd "$(dirname "$0")" && pwd)/corpus
 root=$(cd "$fuzzbin/.." && pwd)
-corpus=$root/corpus
 findings=$root/findings
 mkdir -p "$findings"
 
-seed() { # seed TARGET NAME: standard input becomes a seed file
-    mkdir -p "$corpus/$1"
-    cat >"$corpus/$1/$2"
-}
-extract() { # extract TARGET NAME: one file of the game's library as a seed
-    mkdir -p "$corpus/$1"
-    "$data/zuktool" extract "$data/star.zuk" "$2" -o "$corpus/$1/$2" >/dev/null 2>&1 ||
-        echo "fuzz: no $2 in $data/star.zuk" >&2
-}
-
-if [ -f "$data/star.zuk" ]; then
-    seed library star.zuk <"$data/star.zuk"
-    extract font LITTLE.FNT
-    extract sprites SCENE.SPR
-    extract sprites KRIZEL.SPR
-    extract map KRIZEL.MAP
-    extract pictures INFO.BLK
-    extract pictures ABOUT.PAK
-    extract voice SHOOT1.VOC
-    extract voice LASER1.VOC
-    extract music WICKED.CMF
-    # zuktool's outside formats, written by zuktool from the game's data.
-    extract midi WICKED.CMF
-    tmp=$root/seeds.tmp
-    mkdir -p "$tmp"
-    "$data/zuktool" extract "$data/star.zuk" KRIZEL.MAP -o "$tmp/krizel.map" >/dev/null 2>&1 &&
-        "$data/zuktool" map to-tmx "$tmp/krizel.map" "$tmp/level.tmx" >/dev/null 2>&1 &&
-        seed tmx level.tmx <"$tmp/level.tmx"
-    "$data/zuktool" cmf to-midi "$corpus/music/WICKED.CMF" "$tmp/wicked.mid" >/dev/null 2>&1 &&
-        seed midi wicked.mid <"$tmp/wicked.mid" && seed midi wicked.ibk <"$tmp/wicked.ibk"
-    "$data/zuktool" voc to-wav "$corpus/voice/SHOOT1.VOC" "$tmp/shoot1.wav" >/dev/null 2>&1 &&
-        seed audio shoot1.wav <"$tmp/shoot1.wav"
-    if command -v sox >/dev/null 2>&1; then
-        sox "$tmp/shoot1.wav" "$tmp/shoot1.flac" 2>/dev/null && seed audio shoot1.flac <"$tmp/shoot1.flac"
-        sox "$tmp/shoot1.wav" "$tmp/shoot1.ogg" 2>/dev/null && seed audio shoot1.ogg <"$tmp/shoot1.ogg"
+one() { # one TARGET: runs it, leaves its log and exit status
+    name=$1
+    mkdir -p "$root/corpus/$name"
+    budget=$seconds
+    if [ -n "${FUZZDEADLINE:-}" ]; then
+        left=$((FUZZDEADLINE - $(date +%s)))
+        [ "$left" -lt 1 ] && left=1
+        { [ "$budget" -eq 0 ] || [ "$left" -lt "$budget" ]; } && budget=$left
     fi
-    rm -rf "$tmp"
-else
-    echo "fuzz: no game data in $data (build it first: make build)" >&2
-fi
-[ -f "$data/quorva.fli" ] && seed fli quorva.fli <"$data/quorva.fli"
+    limit="-max_total_time=$budget"
+    [ -n "$runs" ] && limit="-runs=$runs -max_total_time=$budget"
+    echo "fuzz: $name (${runs:+$runs runs, }${budget}s at most)"
+    # Standard output is the game's own (messages of refused files). Files
+    # of at most 64 KiB: the far-buffer limit, past which every loader
+    # refuses before reading.
+    # shellcheck disable=SC2086
+    "$fuzzbin/fuzz_$name" "$root/corpus/$name" "$seeds/$name" $limit -timeout=10 \
+        -rss_limit_mb=2048 -max_len=65536 -close_fd_mask=1 -print_final_stats=1 \
+        -artifact_prefix="$findings/$name-" >"$root/fuzz-$name.log" 2>&1
+    echo $? >"$root/fuzz-$name.status"
+}
 
-# Hand-made: the smallest files of each kind, and the edges they have.
-printf '\004\000\003\000ABCDEFGHIJKL' | seed pictures tiny.blk
-printf '\006\000\004\000\005\001\000\004\011\010\007\006\310\003\000\000\017\002\000\001' |
-    seed pictures tiny.pak
-printf '\004\003\000\001\002\003\004\005\006\007\010\011\012\013' | seed map tiny.map
-printf '\001\000\377\000\000' | seed map huge.map
-printf 'Creative Voice File\032\032\000\024\001\037\021\001\010\000\000\234\000\200\200\100\300\006\002\000\003\000\007\000\000\000' |
-    seed voice loop.voc
-printf '@0 press esc\n@10 release esc\n@20 mouse 160 100 1\n@30 shot a.png\n# note\n+5 press left\n' |
-    seed script keys.txt
-printf '@4294967295 press f10\n+4294967295 press e0\n@1 type hello\n' | seed script edges.txt
+# A pool of JOBS: each target starts as soon as one before it ends.
+# FUZZTARGETS names the targets and their order (default: all, by name);
+# FUZZDEADLINE (seconds since the epoch) ends every run by then.
+if [ "${FUZZONE:-}" ]; then
+    one "$FUZZONE"
+    exit 0
+fi
+targets=${FUZZTARGETS:-}
+if [ -z "$targets" ]; then
+    for t in "$fuzzbin"/fuzz_*; do
+        targets="$targets ${t##*/fuzz_}"
+    done
+fi
+export FUZZDEADLINE
+for name in $targets; do echo "$name"; done |
+    xargs -P "$jobs" -I{} env FUZZONE={} "$0" "$fuzzbin" "$seconds" "$jobs" "$runs"
 
 status=0
-for target in "$fuzzbin"/fuzz_*; do
-    name=${target##*/fuzz_}
-    mkdir -p "$corpus/$name"
-    echo "fuzz: $name for ${seconds}s"
-    # Standard output is the game's own (messages of refused files).
-    if ! "$target" "$corpus/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -max_len=70000 -close_fd_mask=1 -print_final_stats=1 \
-        -artifact_prefix="$findings/$name-" 2>"$root/fuzz-$name.log"; then
-        echo "fuzz: $name found something: see $root/fuzz-$name.log and $findings" >&2
+printf '%-16s %12s %8s %8s %8s  %s\n' target executions edges features seconds result
+for name in $targets; do
+    log=$root/fuzz-$name.log
+    execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+    last=$(grep -E '^#[0-9]+' "$log" | tail -n 1)
+    edges=$(echo "$last" | sed -n 's/.* cov: \([0-9]*\).*/\1/p')
+    features=$(echo "$last" | sed -n 's/.* ft: \([0-9]*\).*/\1/p')
+    took=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -n 1)
+    result=clean
+    if [ "$(cat "$root/fuzz-$name.status")" != 0 ]; then
+        result="FOUND something: see $log and $findings"
         status=1
     fi
-    grep -E 'stat::number_of_executed_units|^#[0-9]+.*DONE' "$root/fuzz-$name.log" | tail -n 2
+    printf '%-16s %12s %8s %8s %8s  %s\n' "$name" "${execs:-?}" "${edges:-?}" "${features:-?}" \
+        "${took:-?}" "$result"
 done
 exit $status

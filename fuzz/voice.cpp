@@ -1,4 +1,6 @@
-// Creative Voice File blocks (vocdecode).
+// Creative Voice File blocks (vocdecode), with the sample limit the voice
+// driver decodes with; the decoder's own bound on block visits is what
+// keeps a file of repeat loops quick.
 #include <cstring>
 
 #include "sound/vocfile.h"
@@ -6,17 +8,18 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // A file with the header is decoded from where the header says the
-    // blocks begin; anything else is taken as blocks. A small sample limit
-    // keeps the repeating files quick.
+    // blocks begin; anything else is taken as blocks.
     size_t skip = 0;
     if (size >= 26 && std::memcmp(data, "Creative Voice File", 19) == 0) {
         skip = size_t(data[20] | data[21] << 8);
         if (skip > size) skip = size;
     }
-    vocsound s = vocdecode(data + skip, size - skip, 1u << 18);
+    vocsound s = vocdecode(data + skip, size - skip, size_t(1) << 22);
     volatile long sum = 0;
-    for (const auto& seg : s.segments)
+    for (const auto& seg : s.segments) {
+        if (seg.samples.empty()) __builtin_trap(); // no empty segments
         for (int16_t v : seg.samples)
             sum = sum + v;
+    }
     return 0;
 }

@@ -39,7 +39,7 @@ toolcommand::toolcommand(const char* name, const char* summary, int (*run)(int, 
     commands()[name] = entry{summary, run};
 }
 
-int main(int argc, char** argv)
+int zuktoolmain(int argc, char** argv)
 {
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
         usage(argc < 2 ? stderr : stdout);

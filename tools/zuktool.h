@@ -17,6 +17,11 @@
 #include <string>
 #include <vector>
 
+// The whole tool: the command named by argv[1] run on the rest; the exit
+// code. main() is only this, so that the fuzz targets can run command lines
+// in process.
+int zuktoolmain(int argc, char** argv);
+
 struct toolcommand {
     toolcommand(const char* name, const char* summary, int (*run)(int argc, char** argv));
 };
