@@ -102,10 +102,27 @@ machineoptions& editoptions();
 // (the program's); a bad option ends the program (exit code 2).
 void parseoptions(int argc, char** argv, std::span<const programoption> rows);
 
+// The program's own progress: one step for every call that lets input in
+// (a wait for the retrace, an input poll, a wait for a key, a delay).
+// Recordings stamp their events with it, so that a replay delivers each at
+// the point of the program where it came, however long the window's frames
+// took.
+void machinestep();
+uint64_t machinesteps();
+
+// The BIOS's pause (the Pause key, until the next key): the machine stands
+// still, the display clock and the sound with it. The machine holds at the
+// end of the call that let the key in, waiting through the backend's key
+// wait for the key that ends it. machinepaused() may be read from any
+// thread.
+bool machinepaused();
+void holdwhilepaused();
+
 // Delivers one scan-code byte: port 60h holds it while the vector-9
 // handler runs.
 void keyboardbyte(uint8_t byte);
-// A key press or release as set-1 bytes (E0 prefix for the grey keys).
+// A key press or release as set-1 bytes (E0 prefix for the grey keys);
+// make code E1 (scanpauseprefix) is the Pause key's whole sequence.
 void keyboardkey(uint8_t make, bool extended, bool down);
 // Stores a key at the tail of the BIOS buffer as INT 9 does (the character
 // in the low byte, the scan code in the high); a full buffer drops it.
@@ -133,6 +150,9 @@ struct scriptevent;
 void queueevents(const std::vector<scriptevent>& events);
 // Delivers the key and mouse events due by `tick` and takes the shots due.
 void deliverdue(uint32_t tick);
+// Delivers the events of the next stamp in the queue whatever the time
+// (the machine is paused: its clock stands still); false when none is left.
+bool delivernext();
 // False when nothing is queued; else the tick of the next event.
 bool nextevent(uint32_t& tick);
 // The tick of the last event delivered (0 before any).

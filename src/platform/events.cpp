@@ -20,6 +20,26 @@ void queueevents(const std::vector<scriptevent>& events)
         queue.insert(queue.end(), {e.tick, e}); // after equal keys: order kept
 }
 
+namespace {
+
+void deliver(const scriptevent& e)
+{
+    lasttick = e.tick;
+    switch (e.what) {
+    case scriptevent::key:
+        keyboardkey(e.make, e.extended, e.down);
+        break;
+    case scriptevent::mouse:
+        mousemoved(e.x * 2, e.y, e.buttons);
+        break;
+    case scriptevent::shot:
+        screenshot(startpath(e.path));
+        break;
+    }
+}
+
+} // namespace
+
 void deliverdue(uint32_t tick)
 {
     // A vector-9 handler that polls must not deliver the rest of the queue
@@ -30,20 +50,25 @@ void deliverdue(uint32_t tick)
     while (!queue.empty() && queue.begin()->first <= tick) {
         scriptevent e = queue.begin()->second;
         queue.erase(queue.begin());
-        lasttick = e.tick;
-        switch (e.what) {
-        case scriptevent::key:
-            keyboardkey(e.make, e.extended, e.down);
-            break;
-        case scriptevent::mouse:
-            mousemoved(e.x * 2, e.y, e.buttons);
-            break;
-        case scriptevent::shot:
-            screenshot(startpath(e.path));
-            break;
-        }
+        deliver(e);
     }
     delivering = false;
+}
+
+bool delivernext()
+{
+    endonstopsignal();
+    if (queue.empty()) return false;
+    if (delivering) return true;
+    delivering = true;
+    uint32_t stamp = queue.begin()->first;
+    while (!queue.empty() && queue.begin()->first == stamp) {
+        scriptevent e = queue.begin()->second;
+        queue.erase(queue.begin());
+        deliver(e);
+    }
+    delivering = false;
+    return true;
 }
 
 bool nextevent(uint32_t& tick)

@@ -73,7 +73,9 @@ void int33(registers& regs)
         --cursorcount;
         break;
     case 3:
+        machinestep();
         currentbackend().poll();
+        holdwhilepaused();
         regs.bx = uint16_t(buttons | pressedsinceread);
         pressedsinceread = 0;
         regs.cx = uint16_t(posx);

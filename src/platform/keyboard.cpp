@@ -1,5 +1,7 @@
 // The keyboard: interrupt vectors, port 60h, the BIOS's INT 9 work on its
 // data area, and the DOS and BIOS key reads on the BIOS buffer.
+#include <atomic>
+
 #include "platform/backend.h"
 #include "platform/machine.h"
 #include "platform/scancodes.h"
@@ -14,6 +16,22 @@ constexpr uint16_t bufferend = bioskeylast + 2; // one past the last slot
 interrupthandler vectors[256];
 uint8_t port60;
 int pendingscan = -1; // the DOS read's second half of an extended key
+
+// The Pause key sends E1 1D 45 when pressed and E1 9D C5 as its release
+// half; the BIOS reads the first as "stop until the next key". How much of
+// such a sequence has come: 1 after E1, 2 after E1 1D, 3 after E1 9D.
+int pausesequence;
+// The pause, as the BIOS keeps it in bit 3 of 40h:18h; also read by the
+// audio device's thread, which plays silence meanwhile.
+std::atomic<bool> pauseon;
+constexpr uint8_t pausebit = 0x08;
+
+void setpause(bool on)
+{
+    pauseon = on;
+    uint8_t& flags2 = biosdataarea[biosshiftflags2];
+    flags2 = on ? uint8_t(flags2 | pausebit) : uint8_t(flags2 & ~pausebit);
+}
 
 struct biosinit {
     biosinit()
@@ -69,8 +87,12 @@ uint16_t takekey()
 
 void waitforkey()
 {
-    while (bufferempty())
-        currentbackend().waitkey();
+    if (bufferempty()) {
+        machinestep();
+        while (bufferempty())
+            currentbackend().waitkey();
+    }
+    holdwhilepaused();
 }
 
 // The keypad's thirteen keys, 7 (47h) to the period (53h), with Num Lock
@@ -135,6 +157,14 @@ void keyboardbyte(uint8_t byte)
 
 void keyboardkey(uint8_t make, bool extended, bool down)
 {
+    if (make == scanpauseprefix) {
+        // The Pause key sends its whole sequence when pressed, nothing when
+        // let go.
+        if (down)
+            for (uint8_t b : {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5})
+                keyboardbyte(b);
+        return;
+    }
     if (extended) keyboardbyte(scanprefix);
     keyboardbyte(down ? make : uint8_t(make | scanrelease));
 }
@@ -154,12 +184,40 @@ void biosint9()
         flags3 |= 0x02;
         return;
     }
-    if (byte == scanpauseprefix) // nothing to store
+    if (byte == scanpauseprefix) {
+        pausesequence = 1;
         return;
+    }
+    if (pausesequence) {
+        int seen = pausesequence;
+        pausesequence = 0;
+        if (seen == 1 && (byte & uint8_t(~scanrelease)) == scancode("ctrl")) {
+            pausesequence = byte & scanrelease ? 3 : 2;
+            return;
+        }
+        // Pause pressed again while paused goes on: a controller's pause
+        // button is then a toggle.
+        if (seen == 2 && byte == scancode("numlock")) {
+            setpause(!pauseon);
+            return;
+        }
+        if (seen == 3 && byte == (scancode("numlock") | scanrelease)) return;
+        // Anything else was no Pause key: the byte counts on its own.
+    }
     const bool extended = flags3 & 0x02;
     flags3 &= uint8_t(~0x02);
     const bool release = byte & scanrelease;
     const uint8_t make = byte & uint8_t(~scanrelease);
+
+    // The next key pressed ends the pause and goes no further: nothing is
+    // stored for it and a lock key does not toggle. A shift key still
+    // counts as held, so that its release finds the state it expects.
+    if (pauseon && !release) {
+        setpause(false);
+        if (make != scancode("shift") && make != scancode("rshift") && make != scancode("ctrl") &&
+            make != scancode("alt"))
+            return;
+    }
 
     // Shift keys and locks.
     switch (make) {
@@ -279,9 +337,22 @@ void biosint9()
     storekey(uint8_t(c), make);
 }
 
+bool machinepaused()
+{
+    return pauseon;
+}
+
+void holdwhilepaused()
+{
+    while (pauseon)
+        currentbackend().waitkey();
+}
+
 int kbhit()
 {
+    machinestep();
     currentbackend().poll();
+    holdwhilepaused();
     return keywaiting() ? 1 : 0;
 }
 

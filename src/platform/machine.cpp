@@ -210,9 +210,24 @@ void machineinput(const char* script)
 
 // ------------------------------------------------------------ display clock
 
+namespace {
+uint64_t stepcount;
+}
+
+void machinestep()
+{
+    ++stepcount;
+}
+uint64_t machinesteps()
+{
+    return stepcount;
+}
+
 void waitretrace()
 {
+    machinestep();
     currentbackend().waitretrace();
+    holdwhilepaused();
 }
 uint32_t displaytick()
 {
@@ -224,7 +239,9 @@ uint64_t machinemicros()
 }
 void delay(unsigned ms)
 {
+    machinestep();
     currentbackend().delay(ms);
+    holdwhilepaused();
 }
 
 // ------------------------------------------------------------ far heap

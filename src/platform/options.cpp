@@ -128,6 +128,8 @@ const programoption machinerows[] = {
      " display: the game ticks at the display's refresh (window)", pace},
     {"--no-vsync", nullptr, "present without waiting for the display's refresh (window)",
      [](const std::string&) { settings().feel.vsync = false; }},
+    {"--no-focus-pause", nullptr, "keep running when the window loses the focus (window)",
+     [](const std::string&) { settings().feel.focuspause = false; }},
     {"--present-log", "FILE", "tests: write the time and frame of every present (window)",
      [](const std::string& v) { settings().feel.presentlog = startpath(v); }},
     {"--stall", "N:MS", "tests: hold every Nth frame up MS milliseconds (window)", stall},
@@ -148,6 +150,7 @@ const char* const helpfooter = "\n"
                                "Keys in the window:\n"
                                "  F11                   fullscreen on and off\n"
                                "  F12                   screenshot (the path is printed)\n"
+                               "  Pause                 stop until the next key\n"
                                "\n"
                                "A game controller works as the keys:\n"
                                "  D-pad, left stick     arrows\n"
@@ -156,7 +159,8 @@ const char* const helpfooter = "\n"
                                "  X                     Space\n"
                                "  Y                     F10\n"
                                "  Start                 Enter\n"
-                               "  Back                  Esc\n";
+                               "  Back                  Esc\n"
+                               "  Guide                 Pause\n";
 
 const programoption* findoption(const std::string& name)
 {

@@ -93,6 +93,12 @@ bool keybyname(const std::string& name, uint8_t& make, bool& extended)
             return true;
         }
     }
+    // The Pause key has no make code of its own: its sequence starts E1.
+    if (n == "pause") {
+        make = scanpauseprefix;
+        extended = false;
+        return true;
+    }
     return false;
 }
 
@@ -100,6 +106,7 @@ std::string keyname(uint8_t make, bool extended)
 {
     for (const keyrow& k : keytable)
         if (k.make == make && k.extended == extended) return k.name;
+    if (make == scanpauseprefix && !extended) return "pause";
     return {};
 }
 

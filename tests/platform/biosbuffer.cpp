@@ -195,4 +195,62 @@ TEST_F(biosbuffer, ablockingreadjumpstothenextscriptedkey)
     EXPECT_EQ(runtoend([] { getch(); }).exitcode, 3);
 }
 
+// The Pause key: E1 1D 45 stops the machine until the next key, which is
+// stored nowhere; its release half E1 9D C5 does nothing; a byte after E1
+// that does not continue the sequence counts as itself.
+TEST_F(biosbuffer, thepausekeyholdsuntilthenextkeywhichisnotstored)
+{
+    struct run {
+        const char* what;
+        std::initializer_list<int> bytes;
+        bool paused;
+        std::vector<int> keys;
+    };
+    const run runs[] = {
+        {"pause", {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}, true, {}},
+        {"pause, then a", {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5, 0x1E, 0x9E}, false, {}},
+        {"pause, a, b", {0xE1, 0x1D, 0x45, 0x1E, 0x9E, 0x30, 0xB0}, false, {'b'}},
+        {"pause, grey left, b",
+         {0xE1, 0x1D, 0x45, 0xE0, 0x4B, 0xE0, 0xCB, 0x30, 0xB0},
+         false,
+         {'b'}},
+        {"pause twice", {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5, 0xE1, 0x1D, 0x45}, false, {}},
+        {"a release does not end it", {0xE1, 0x1D, 0x45, 0x9E}, true, {}},
+        {"caps lock ends it untoggled", {0xE1, 0x1D, 0x45, 0x3A, 0xBA, 0x1E, 0x9E}, false, {'a'}},
+        {"E1 then a", {0xE1, 0x1E, 0x9E}, false, {'a'}},
+    };
+    for (const run& r : runs) {
+        reset(0x1E);
+        bytes(r.bytes);
+        EXPECT_EQ(machinepaused(), r.paused) << r.what;
+        EXPECT_EQ(bool(biosdataarea[0x18] & 0x08), r.paused) << r.what;
+        EXPECT_EQ(drain(), r.keys) << r.what;
+        if (machinepaused()) bytes({0x39, 0xB9}); // ends it for the next run
+        EXPECT_EQ(biosdataarea[0x17] & 0x4F, 0) << r.what << ": a shift or lock stuck";
+    }
+}
+
+// Paused, the machine stands still: a wait for the retrace does not return
+// until the key that ends the pause, and the clock does not move meanwhile
+// however far off that key is scripted; nothing of it reaches the buffer.
+TEST_F(biosbuffer, apausedmachinekeepsitsclockuntilthekeythatendsit)
+{
+    uint32_t start = displaytick();
+    machineinput("@1 press pause\n@400 press a\n@402 press b\n");
+    waitretrace();
+    EXPECT_FALSE(machinepaused());
+    EXPECT_EQ(displaytick(), start + 1);
+    EXPECT_FALSE(keywaiting());
+    EXPECT_EQ(getch(), 'b');
+    EXPECT_EQ(displaytick(), start + 402);
+    waitretrace();
+    // A pause that nothing will end stops the run instead of hanging it.
+    machineinput("@1 press pause\n");
+    EXPECT_EQ(runtoend([] {
+                  waitretrace();
+                  waitretrace();
+              }).exitcode,
+              3);
+}
+
 } // namespace

@@ -3,16 +3,19 @@
 // like the play's scroll) or a still one of alternating black and white
 // rows (to measure the scaling filter), for a number of frames, then ends.
 //
-//   presentprobe scroll|rows FRAMES [machine options...]
+//   presentprobe scroll|rows|keys FRAMES [machine options...]
 //
 // It prints "ready" once the first picture is up, and "frames N ticks T"
-// at the end.
+// at the end. "keys" scrolls too, and prints "key C" for every key read
+// and "at frame F tick T samples S" every seventh frame (S: the audio
+// samples mixed so far).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/machine.h"
 
 int main(int argc, char** argv)
@@ -37,7 +40,15 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     uint32_t first = displaytick();
     for (long f = 0; f < count; ++f) {
-        if (pattern == "scroll") {
+        if (pattern == "keys") {
+            while (kbhit())
+                std::printf("key %d\n", getch());
+            if (f % 7 == 0)
+                std::printf("at frame %ld tick %u samples %llu\n", f, unsigned(displaytick()),
+                            (unsigned long long)audiorendered());
+            std::fflush(stdout);
+        }
+        if (pattern != "rows") {
             std::memset(vgamemory, 1, vgasize);
             for (int y = 0; y < vgaheight; ++y)
                 std::memset(vgamemory + y * vgawidth + (f * 2) % (vgawidth - 16), 15, 16);

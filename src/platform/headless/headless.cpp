@@ -66,6 +66,12 @@ void hpoll()
 
 void hwaitkey()
 {
+    // Paused, the clock stands still: the next scripted event comes at
+    // once, at the tick the pause began.
+    if (machinepaused()) {
+        if (!delivernext()) stop("paused, and no input is scripted to end the pause");
+        return;
+    }
     if (keywaiting()) return;
     uint32_t next = 0;
     if (!nextevent(next))

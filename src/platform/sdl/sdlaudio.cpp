@@ -1,6 +1,8 @@
 // The SDL backend's audio device: its callback pulls the mix.
 #include <SDL.h>
 
+#include <cstring>
+
 #include "platform/sdl/sdlaudio.h"
 
 #include "platform/audio.h"
@@ -27,6 +29,12 @@ int volume = 100; // percent, from the settings file
 
 void callback(void*, Uint8* stream, int len)
 {
+    if (sdlstill()) {
+        // The mix waits with the machine's clock; the anchor of the next
+        // buffer puts it on again where it stood.
+        std::memset(stream, 0, size_t(len));
+        return;
+    }
     audiolock();
     uint64_t now = machinemicros();
     int16_t* samples = reinterpret_cast<int16_t*>(stream);

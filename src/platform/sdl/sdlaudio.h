@@ -5,3 +5,8 @@
 // none answers.
 bool sdlaudioopen();
 void sdlaudioclose();
+
+// True while the machine stands still (paused, or the window unfocused with
+// the focus pause on): the device plays silence and the mix waits. Safe
+// from the device's thread.
+bool sdlstill();

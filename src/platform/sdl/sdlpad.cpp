@@ -1,6 +1,6 @@
 // Game controllers: the D-pad and the left stick are the grey arrow keys,
 // A is Ctrl (fire), B is Alt (bomb), X is Space, Y is F10 (the menu bar),
-// Start is Enter and Back is Esc. A key goes down when the first of its
+// Start is Enter, Back is Esc and Guide is Pause. A key goes down when the first of its
 // sources does and up when the last lets go, so D-pad and stick together
 // never release a key that one of them still holds.
 #include "platform/sdl/sdlpad.h"
@@ -74,6 +74,9 @@ bool buttonkey(int button, padkey& k)
         return true;
     case SDL_CONTROLLER_BUTTON_BACK:
         k = key("esc");
+        return true;
+    case SDL_CONTROLLER_BUTTON_GUIDE: // the Pause key: pauses, and again goes on
+        k = {scanpauseprefix, false};
         return true;
     default:
         return false;

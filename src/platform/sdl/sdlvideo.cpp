@@ -120,6 +120,8 @@ setone translate(SDL_Scancode code)
         return key("f12");
     case SDL_SCANCODE_SCROLLLOCK:
         return key("scrolllock");
+    case SDL_SCANCODE_PAUSE:
+        return {scanpauseprefix, false}; // its whole sequence, when pressed
     case SDL_SCANCODE_INSERT:
         return key("insert");
     case SDL_SCANCODE_HOME:
@@ -203,15 +205,15 @@ uint64_t wallmicros()
         std::chrono::duration_cast<std::chrono::microseconds>(steady::now() - started).count());
 }
 
-// The machine stands still while the window has lost its focus (with the
-// focus pause on).
+// The machine stands still while it is paused, or while the window has
+// lost its focus (with the focus pause on).
 std::atomic<bool> focusheld;
 bool holding;
 uint64_t heldsince, heldtotal;
 
 bool held()
 {
-    return focusheld;
+    return focusheld || machinepaused();
 }
 
 uint64_t nowmicros()
@@ -495,6 +497,9 @@ void handle(const SDL_Event& e)
         return;
     }
     case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && settings().feel.focuspause)
+            focusheld = true;
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focusheld = false;
         if (e.window.event == SDL_WINDOWEVENT_LEAVE && !hostcursorshown) {
             SDL_ShowCursor(SDL_ENABLE);
             hostcursorshown = true;
@@ -513,6 +518,12 @@ void pump()
     SDL_Event e;
     while (SDL_PollEvent(&e))
         handle(e);
+    // Unfocused (with the focus pause on), the machine stands still here
+    // until the window has the focus again, showing that it is paused.
+    while (focusheld) {
+        present();
+        if (SDL_WaitEventTimeout(&e, 50)) handle(e);
+    }
     deliverdue(currenttick());
     audiosync();
 }
@@ -713,6 +724,11 @@ void sclose()
 }
 
 } // namespace
+
+bool sdlstill()
+{
+    return held();
+}
 
 // SDL falls back to drivers that show nothing when no display answers;
 // only a driver asked for by name (SDL_VIDEODRIVER) may be one of them.
