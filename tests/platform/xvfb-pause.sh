@@ -34,7 +34,7 @@ unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-(cd "$work" && exec "$probe" keys 100000 >"$work/out" 2>"$work/err") &
+(cd "$work" && exec "$probe" keys 100000 --set "screenshots.folder=$work" >"$work/out" 2>"$work/err") &
 probepid=$!
 for _ in $(seq 100); do grep -q '^ready$' "$work/out" 2>/dev/null && break; sleep 0.1; done
 grep -q '^ready$' "$work/out" || fail "the probe did not come up"
