@@ -15,8 +15,9 @@
 //   novice  holds Fire all the time and never bombs or uses Left and Right.
 //           It looks only two tiles ahead of the ship and steers for the
 //           middle of the open gap there nearest its height, or round a wall
-//           right in front of it (breakable tiles count as walls to it). It reacts late: it acts on what it saw 12 to 20 frames ago
-//           (a different delay for each seed) and corrects its height from
+//           right in front of it (breakable tiles count as walls to it). It
+//           reacts late: it acts on what it saw 12 to 20 frames ago (a
+//           different delay for each seed) and corrects its height from
 //           where the ship was 3 frames ago, so it overshoots. It does not
 //           see enemy shots at all.
 //   good    plans a way through the next ten columns (walls it can shoot
@@ -27,7 +28,8 @@
 //           4 and 12 frames against the enemy shots it can see and the
 //           streams the guns in the window may fire in any coming frame
 //           (it cannot tell when the next shot leaves), and takes the
-//           one with the fewest hits that keeps it on its way.
+//           one with the fewest hits that keeps it on its way. The longer
+//           the view has stood still, the more it risks a hit to move on.
 #pragma once
 
 #include <cstdint>
