@@ -60,6 +60,16 @@ TEST_F(musictest, TheGamesSongMakesTheRoundTripThroughMidi)
                            }))
         << "the song's own instruments come back from its bank";
 
+    // The project's bank is made of the game's instruments: a piano plucks,
+    // a bass is the bass, strings swell, brass leads, and the drums.
+    const std::pair<int, int> made[] = {{0, 2},   {33, 1},  {48, 3},  {56, 0}, {115, 6},
+                                        {116, 4}, {117, 8}, {118, 5}, {119, 7}};
+    for (auto [program, instrument] : made)
+        EXPECT_TRUE(std::equal(a.instruments[std::size_t(instrument)].begin(),
+                               a.instruments[std::size_t(instrument)].begin() + 11,
+                               codec::defaultbank().entries[std::size_t(program)].begin()))
+            << "program " << program;
+
     // The MIDI file zuktool wrote, through CMF and back: the same bytes.
     ASSERT_EQ(zuktool("cmf to-midi " + file("again.cmf") + " " + file("again.mid")), 0);
     EXPECT_EQ(readbytes(file("again.mid")), readbytes(file("wicked.mid")));
