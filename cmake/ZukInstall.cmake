@@ -3,14 +3,8 @@
 # to the "game" component, which is what the Debian package holds.
 include(GNUInstallDirs)
 
-# The installed game finds its data from its own folder, so that the whole
-# tree can move (a DESTDIR, a prefix in the home folder, an unpacked package).
-set(ZUK_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/zuk)
-file(RELATIVE_PATH ZUK_DATA_RELATIVE /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${ZUK_INSTALL_DATADIR})
-if(IS_ABSOLUTE ${CMAKE_INSTALL_BINDIR} OR IS_ABSOLUTE ${CMAKE_INSTALL_DATADIR})
-    file(RELATIVE_PATH ZUK_DATA_RELATIVE ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/zuk)
-endif()
-configure_file(${CMAKE_CURRENT_LIST_DIR}/zukinstall.h.in ${CMAKE_BINARY_DIR}/generated/zukinstall.h @ONLY)
+# ZUK_INSTALL_DATADIR and zukinstall.h: cmake/ZukInstallDirs.cmake (the machine needs them
+# even where the game is not built).
 
 install(TARGETS zuk zuktool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT game)
 

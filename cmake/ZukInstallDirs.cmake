@@ -1,0 +1,13 @@
+# The install layout that the programs search by: the machine finds the
+# game's data from its executable's folder, and reports the version.
+# Needed wherever the machine is built, so also inside another project.
+include(GNUInstallDirs)
+
+# The installed game finds its data from its own folder, so that the whole
+# tree can move (a DESTDIR, a prefix in the home folder, an unpacked package).
+set(ZUK_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/zuk)
+file(RELATIVE_PATH ZUK_DATA_RELATIVE /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${ZUK_INSTALL_DATADIR})
+if(IS_ABSOLUTE ${CMAKE_INSTALL_BINDIR} OR IS_ABSOLUTE ${CMAKE_INSTALL_DATADIR})
+    file(RELATIVE_PATH ZUK_DATA_RELATIVE ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/zuk)
+endif()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/zukinstall.h.in ${PROJECT_BINARY_DIR}/generated/zukinstall.h @ONLY)
