@@ -1,5 +1,8 @@
 // zuk: the machine comes up, the menu module's start-up runs, then the
 // main routine; its result is the exit code.
+#include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "game/game.h"
@@ -37,5 +40,17 @@ int main(int argc, char** argv)
 {
     machinestart(argc, argv, zukprogram);
     initmenus();
-    pcexit(zukmain());
+    // Nothing the game does should throw; if anything does (memory running
+    // out outside the far heap), the run still ends through the exit
+    // routines, with the text mode back, a message and exit code 1.
+    try {
+        pcexit(zukmain());
+    } catch (const std::bad_alloc&) {
+        setvideomode(3);
+        std::fprintf(stderr, "zuk: out of memory\n");
+    } catch (const std::exception& e) {
+        setvideomode(3);
+        std::fprintf(stderr, "zuk: %s\n", e.what());
+    }
+    pcexit(1);
 }

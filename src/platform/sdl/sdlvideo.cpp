@@ -17,6 +17,7 @@
 #include "platform/backend.h"
 #include "platform/machine.h"
 #include "platform/paths.h"
+#include "platform/safefile.h"
 #include "platform/scancodes.h"
 #include "platform/script.h"
 #include "platform/sdl/sdl.h"
@@ -33,6 +34,8 @@ steady::time_point started;
 SDL_Window* window;
 SDL_Renderer* renderer;
 bool windowshown;
+// Logs written as they grow, made by the safe writer (platform/safefile.h).
+safefile recordfile, presentlogfile;
 FILE* record;
 FILE* presentlog; // tests: "WALLMICROS FRAME" for every present
 
@@ -705,14 +708,12 @@ uint32_t stick()
 void sclose()
 {
     rememberwindow();
-    if (record) {
-        std::fclose(record);
-        record = nullptr;
-    }
-    if (presentlog) {
-        std::fclose(presentlog);
-        presentlog = nullptr;
-    }
+    std::string error;
+    for (safefile* log : {&recordfile, &presentlogfile})
+        if (log->isopen() && !log->commit(error))
+            std::fprintf(stderr, "%s: %s\n", settings().program.c_str(), error.c_str());
+    record = nullptr;
+    presentlog = nullptr;
     picturestop();
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
@@ -767,19 +768,24 @@ bool sdlstart(std::string& error)
     // The keypad starts as the host's Num Lock has it.
     if (SDL_GetModState() & KMOD_NUM) biosdataarea[biosshiftflags] |= biosnumlock;
     if (!settings().recordpath.empty()) {
-        record = std::fopen(settings().recordpath.c_str(), "w");
+        std::string why;
+        record = recordfile.open(settings().recordpath, why) && recordfile.publish(why)
+                     ? recordfile.stream()
+                     : nullptr;
         if (!record)
-            std::fprintf(stderr, "%s: cannot write %s\n", settings().program.c_str(),
-                         settings().recordpath.c_str());
+            std::fprintf(stderr, "%s: %s\n", settings().program.c_str(), why.c_str());
         else
             std::fprintf(record,
                          "# input recorded in the window; replay with --headless --input\n");
     }
     if (!settings().feel.presentlog.empty()) {
-        presentlog = std::fopen(settings().feel.presentlog.c_str(), "w");
+        std::string why;
+        presentlog = presentlogfile.open(settings().feel.presentlog, why) &&
+                             presentlogfile.publish(why)
+                         ? presentlogfile.stream()
+                         : nullptr;
         if (!presentlog)
-            std::fprintf(stderr, "%s: cannot write %s\n", settings().program.c_str(),
-                         settings().feel.presentlog.c_str());
+            std::fprintf(stderr, "%s: %s\n", settings().program.c_str(), why.c_str());
     }
     if (videomode() == 0x13) smodechanged(0x13);
     return true;
