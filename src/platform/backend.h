@@ -88,6 +88,7 @@ struct machinesettings {
     bool integer = false;                                // --integer
     bool fullscreen = false;                             // --fullscreen
     feelsettings feel;
+    bool farpeak = false; // --far-peak
     std::string program = "zuk";
     std::string title = "zuk"; // the window's
     std::string helptext;      // the program's part of --help, after the options

@@ -93,6 +93,7 @@ void readsettings(int argc, char** argv, const programinfo& program)
 
 uint32_t budget = 64u << 20;
 uint32_t used = 0;
+uint32_t highwater = 0; // the most ever allocated at once
 std::unordered_map<void*, uint32_t>& allocations()
 {
     static std::unordered_map<void*, uint32_t> table;
@@ -253,6 +254,7 @@ void* farmalloc(uint32_t size)
     if (!p) return nullptr;
     allocations()[p] = size;
     used += size;
+    if (used > highwater) highwater = used;
     return p;
 }
 
@@ -273,6 +275,11 @@ uint32_t farsize(const void* block)
 {
     auto it = allocations().find(const_cast<void*>(block));
     return it == allocations().end() ? 0 : it->second;
+}
+
+uint32_t farhighwater()
+{
+    return highwater;
 }
 
 uint32_t farcoreleft()
@@ -318,6 +325,9 @@ void pcexit(int code)
     static bool closing = false;
     if (!closing) {
         closing = true;
+        if (settings().farpeak)
+            std::fprintf(stderr, "%s: far heap high-water mark: %u bytes\n",
+                         settings().program.c_str(), unsigned(highwater));
         audiostop();
         currentbackend().close();
     }

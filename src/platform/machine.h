@@ -146,6 +146,9 @@ void int33(registers& regs);
 void* farmalloc(uint32_t size);
 void farfree(void* p);
 uint32_t farcoreleft();
+// The most far memory allocated at once since start-up, in bytes
+// (--far-peak prints it at the end of a run).
+uint32_t farhighwater();
 // The size of the live far block that starts at `block` (as farmalloc
 // returned it); 0 for any other pointer. Lets code that is handed a buffer
 // keep its reads inside it (the voice driver stand-in).

@@ -107,6 +107,8 @@ const programoption machinerows[] = {
      [](const std::string& v) { settings().seed = unsigned(optionnumber(v, UINT32_MAX)); }},
     {"--memory", "BYTES", "far memory budget",
      [](const std::string& v) { settings().memory = uint32_t(optionnumber(v, UINT32_MAX)); }},
+    {"--far-peak", nullptr, "print the far heap's high-water mark at the end (standard error)",
+     [](const std::string&) { settings().farpeak = true; }},
     {"--data", "DIR", "the data directory",
      [](const std::string& v) { settings().datadir = v; }},
     {"--fps", "N", "display ticks a second (default 70; 0: no pacing)",

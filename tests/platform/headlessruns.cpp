@@ -128,6 +128,12 @@ TEST(headlessrun, quittingendsarunnormally)
     EXPECT_NE(r.out.find("pointer 20 20 1\n"), std::string::npos) << r.out;
     ASSERT_GE(r.out.size(), 8u);
     EXPECT_EQ(r.out.substr(r.out.size() - 8), "key 113\n");
+    // --far-peak reports the far heap's high-water mark as the run ends.
+    path = writefile("quit.txt", "@4 press q\n");
+    r = probe("--far-peak --input " + path);
+    std::remove(path.c_str());
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("far heap high-water mark: "), std::string::npos) << r.err;
 }
 
 TEST(headlessrun, screenshotsfromoptionsandscriptsshowthepicture)

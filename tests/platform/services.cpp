@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "../support/capture.h"
 #include "platform/backend.h"
@@ -177,7 +178,20 @@ TEST(farheap, budgetsizelimitandanexactfreecount)
     farfree(a);
     farfree(nullptr);
     EXPECT_EQ(farcoreleft(), left);
+    // The high-water mark keeps the most that was allocated at once.
+    EXPECT_GE(farhighwater(), 100000u);
     setfarbudget(64u << 20);
+    uint32_t peak = farhighwater();
+    std::vector<void*> blocks;
+    while ((64u << 20) - farcoreleft() <= peak)
+        blocks.push_back(farmalloc(60000));
+    uint32_t most = (64u << 20) - farcoreleft();
+    EXPECT_EQ(farhighwater(), most);
+    for (void* p : blocks)
+        farfree(p);
+    void* f = farmalloc(5);
+    EXPECT_EQ(farhighwater(), most) << "freed memory does not lower it";
+    farfree(f);
     EXPECT_GE(farcoreleft(), before);
 }
 
