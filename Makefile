@@ -72,9 +72,12 @@ sanitize: deps
 	$(TESTENV) ASAN_OPTIONS=$${ASAN_OPTIONS:-detect_leaks=1} UBSAN_OPTIONS=$${UBSAN_OPTIONS:-print_stacktrace=1} \
 		ctest --test-dir $(SANBUILD) --output-on-failure -j $(JOBS)
 
+# The benchmarks, then (when Xvfb is there) a paced flight in a real window.
 bench: build
+	@uptime
 	@if [ -x $(BUILD)/bin/zukbench ]; then ./$(BUILD)/bin/zukbench; \
 	else echo "bench: no benchmarks are built (Google Benchmark missing, or bench/ is empty)"; fi
+	@bench/windowed-cpu.sh $(BUILD)/bin || [ $$? -eq 77 ]
 
 # The level flown by the automatic players (idle, novice, good) over 20
 # seeds: a report and a loss map for each player in $(BUILD)/levelreport.

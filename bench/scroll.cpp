@@ -39,8 +39,7 @@ block patternblock(int w, int h, int seed, bool holes)
 void buildworld()
 {
     static bool built = false;
-    if (built)
-        return;
+    if (built) return;
     built = true;
     vgamode();
     for (int t = 1; t <= 40; t++)
@@ -88,8 +87,7 @@ struct enginerun {
     }
     void step()
     {
-        if (viewx >= worldmaxx)
-            scrollwindow(0, viewy / 16, worldcells.data());
+        if (viewx >= worldmaxx) scrollwindow(0, viewy / 16, worldcells.data());
         int dx, dy;
         viewstep(frame, dx, dy);
         scrolldx = static_cast<int16_t>(dx);
@@ -103,10 +101,31 @@ struct enginerun {
     void stop() { endscroll(); }
 };
 
+// A rectangle of a block drawn at (x, y) on the page, cut to the window:
+// the plain redraw's own copy, inline, with no call per tile.
+inline void drawinline(block b, int x, int y, bool transparent)
+{
+    int w = blockwidth(b), h = blockheight(b);
+    int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    int x1 = std::min(x + w - 1, static_cast<int>(winright));
+    int y1 = std::min(y + h - 1, static_cast<int>(winbottom));
+    for (int py = y0; py <= y1; py++) {
+        const uint8_t* from = b + 4 + (py - y) * w + (x0 - x);
+        uint8_t* to = page + py * 320 + x0;
+        if (!transparent) {
+            std::memcpy(to, from, static_cast<size_t>(x1 - x0 + 1));
+        } else {
+            for (int i = 0; i <= x1 - x0; i++)
+                if (from[i]) to[i] = from[i];
+        }
+    }
+}
+
 // The same frames drawn the plain way: every tile the view touches and
 // every visible object straight into the window page, then the window to
-// the screen.
-struct plainrun {
+// the screen; with the toolkit's putblock and bar, or with the copies
+// written inline.
+template <bool inlinecopies> struct plainrun {
     int frame = 0;
     void start()
     {
@@ -119,8 +138,7 @@ struct plainrun {
     }
     void step()
     {
-        if (viewx >= worldmaxx)
-            viewx = 0;
+        if (viewx >= worldmaxx) viewx = 0;
         int dx, dy;
         viewstep(frame, dx, dy);
         viewx = static_cast<int16_t>(std::clamp(viewx + dx, 0, static_cast<int>(worldmaxx)));
@@ -135,18 +153,23 @@ struct plainrun {
                 if (t == blanktile) {
                     setcolor(0);
                     bar(px, py, px + 15, py + 15);
+                } else if (inlinecopies) {
+                    drawinline(tileset[t], px, py, false);
                 } else {
                     putblock(px, py, tileset[t], 0);
                 }
             }
         for (int i = 0; i <= lastobject; i++) {
             const objectrecord& o = objecttable[i];
-            if (o.on != 1 || o.sprite < 0 || !objectsprites[o.sprite])
-                continue;
+            if (o.on != 1 || o.sprite < 0 || !objectsprites[o.sprite]) continue;
             block b = objectsprites[o.sprite];
             if (o.x < viewx + winright && o.y < viewy + winbottom && o.x + blockwidth(b) > viewx &&
-                o.y + blockheight(b) > viewy)
-                putblock(o.x - viewx, o.y - viewy, b, 1);
+                o.y + blockheight(b) > viewy) {
+                if (inlinecopies)
+                    drawinline(b, o.x - viewx, o.y - viewy, true);
+                else
+                    putblock(o.x - viewx, o.y - viewy, b, 1);
+            }
         }
         copyrect(0, 0, winright, winbottom, windowpage, 26, 22, nullptr);
         frame++;
@@ -154,8 +177,7 @@ struct plainrun {
     void stop() { endscroll(); }
 };
 
-template <class Run>
-void framesasecond(benchmark::State& state)
+template <class Run> void framesasecond(benchmark::State& state)
 {
     buildworld();
     Run run;
@@ -169,11 +191,20 @@ void framesasecond(benchmark::State& state)
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void scroll_engine(benchmark::State& state) { framesasecond<enginerun>(state); }
-void scroll_plainredraw(benchmark::State& state) { framesasecond<plainrun>(state); }
+void scroll_engine(benchmark::State& state)
+{
+    framesasecond<enginerun>(state);
+}
+void scroll_plainredraw(benchmark::State& state)
+{
+    framesasecond<plainrun<false>>(state);
+}
+void scroll_plaininline(benchmark::State& state)
+{
+    framesasecond<plainrun<true>>(state);
+}
 
-template <class Run>
-double secondsfor(int frames)
+template <class Run> double secondsfor(int frames)
 {
     Run run;
     run.start();
@@ -185,25 +216,30 @@ double secondsfor(int frames)
     return std::chrono::duration<double>(t1 - t0).count();
 }
 
-// Both ways over the same frames, in turn, so that the ratio comes from one
-// run: how many times more frames a second the engine gives.
+// The three ways over the same frames, in turn, so that the ratios come
+// from one run: how many times more frames a second the engine gives than
+// a plain redraw through putblock, and than one with inline copies.
 void scroll_engineoverplain(benchmark::State& state)
 {
     buildworld();
     constexpr int frames = 2000;
-    double engine = 0, plain = 0;
+    double engine = 0, plain = 0, inlined = 0;
     for (auto _ : state) {
         engine += secondsfor<enginerun>(frames);
-        plain += secondsfor<plainrun>(frames);
+        plain += secondsfor<plainrun<false>>(frames);
+        inlined += secondsfor<plainrun<true>>(frames);
     }
     double n = static_cast<double>(state.iterations()) * frames;
     state.counters["engine frames/s"] = n / engine;
-    state.counters["plain frames/s"] = n / plain;
-    state.counters["ratio"] = plain / engine;
+    state.counters["putblock redraw frames/s"] = n / plain;
+    state.counters["inline redraw frames/s"] = n / inlined;
+    state.counters["engine/putblock redraw"] = plain / engine;
+    state.counters["engine/inline redraw"] = inlined / engine;
 }
 
 BENCHMARK(scroll_engine);
 BENCHMARK(scroll_plainredraw);
+BENCHMARK(scroll_plaininline);
 BENCHMARK(scroll_engineoverplain)->Unit(benchmark::kMillisecond);
 
 } // namespace
