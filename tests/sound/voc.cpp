@@ -3,6 +3,7 @@
 // initialising and playing.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -465,6 +466,41 @@ TEST_F(DriverFiles, ASoundRepeatedForHoursIsCutToTwoMinutes)
     EXPECT_EQ(voicechannellength(), 0u);
     freevoice(second);
     freevoice(hours);
+}
+
+// Voice files of repeat loops, each at most 20 KB, as a damaged library
+// could hold: every shot plays one, so each must be ready at once and in
+// little memory (empty loops once took 12 s and 4 GB at every shot).
+TEST_F(DriverFiles, LoopsOfAHostileFileCostNoTimeAtEveryShot)
+{
+    SKIP_WITHOUT_FARSIZE();
+    setenv("SOUND", dir.c_str(), 1);
+    audiocapturestart();
+    ASSERT_EQ(loadvoicedriver(), 0);
+    ASSERT_EQ(initvoicedriver(), 0);
+    std::vector<uint8_t> sample = vocblock(1, {tc8000, 0, 200});
+    std::vector<uint8_t> emptyloops, markers = cat({vocblock(6, le16(0xFFFE)), sample});
+    while (emptyloops.size() < 20000)
+        emptyloops = cat({emptyloops, vocblock(6, le16(0xFFFE)), vocblock(7, {})});
+    while (markers.size() < 20000)
+        markers = cat({markers, vocblock(4, le16(1))});
+    markers = cat({markers, vocblock(7, {})});
+    for (const auto* blocks : {&emptyloops, &markers}) {
+        uint8_t* buffer = farcopy(cat({header(), *blocks, {0}}));
+        struct rusage before, after;
+        getrusage(RUSAGE_SELF, &before);
+        auto start = std::chrono::steady_clock::now();
+        for (int shot = 0; shot < 3; shot++) {
+            playvoice(buffer);
+            stopvoice();
+        }
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        getrusage(RUSAGE_SELF, &after);
+        EXPECT_LT(seconds, 3.0);
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "KB more at the peak";
+        freevoice(buffer);
+    }
 }
 
 TEST_F(DriverFiles, ABlockRunningPastTheBufferEndsTheSound)
