@@ -47,7 +47,7 @@ configure-play: deps-play
 	@cmake -S . -B $(BUILD) -DZUK_WERROR=$(ZUK_WERROR) -DCMAKE_RULE_MESSAGES=OFF $(CMAKEFLAGS) >/dev/null
 
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
 
 # Only the game, zuktool and the data; what the compiler says still shows.
 build-play: configure-play
@@ -60,7 +60,7 @@ play: build-play
 
 # A Debian package of the game in $(BUILD)/package (zuk_VERSION_ARCH.deb).
 package: configure-package
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
 	@cd $(BUILD) && cpack -B package
 
 test: build
