@@ -151,6 +151,30 @@ TEST_F(leveltest, BadTiledMapsAreRefusedWithWhatIsWrong)
     EXPECT_EQ(readbytes(file("good.map")), (bytes{3, 2, 0, 1, 2, 0, 4, 5}));
 }
 
+TEST_F(leveltest, BadMapsAndSpritesGiveNoPictureAndNoTiledMap)
+{
+    writebytes(file("cut.map"), bytes{4, 3, 1, 2, 3});
+    writebytes(file("empty.map"), bytes{0, 12});
+    writebytes(file("good.map"), bytes{2, 1, 1, 2});
+    writebytes(file("bad.spr"), bytes(900, 7));
+    struct {
+        std::string args;
+        const char* message;
+    } cases[] = {
+        {file("cut.map"), "ends after 3 of its 12 cells"},
+        {file("empty.map"), "an empty map (0 x 12)"},
+        {"--sprites " + file("bad.spr") + " " + file("good.map"), "not a sprite file"},
+        {"--sprites " + file("missing.spr") + " " + file("good.map"), "cannot open"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        refused("map to-png " + c.args + " " + file("out.png"), c.message, file("out.png"));
+        refused("map to-tmx " + c.args + " " + file("out.tmx"), c.message, file("out.tmx"));
+        EXPECT_FALSE(std::filesystem::exists(file("scene.tsx")));
+        EXPECT_FALSE(std::filesystem::exists(file("bad.tsx")));
+    }
+}
+
 // The level picture, cut at the view of a flight, against a screenshot of
 // that flight: the window shows the same pixels but for the ship and its
 // shots.
