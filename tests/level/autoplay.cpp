@@ -128,6 +128,30 @@ struct shipsim {
     int x, y, vx, vy;
 };
 
+// The game's own answer to "can the ship enter this point", kept for the
+// columns around the window while the good player looks ahead: the map
+// does not change while it thinks, and it asks many thousand times a frame.
+struct solidcache {
+    int first = 0, columns = 0;
+    std::vector<uint8_t> cells;
+    void fill()
+    {
+        first = viewx / 16 - 4;
+        columns = windowcols + 12;
+        cells.assign(size_t(columns * mapheight), 0);
+        for (int r = 0; r < mapheight; r++)
+            for (int k = 0; k < columns; k++)
+                cells[size_t(r * columns + k)] = solidat((first + k) * 16, r * 16) ? 1 : 0;
+    }
+    bool at(int x, int y) const
+    {
+        const int c = (x >> 4) - first, r = y >> 4;
+        if (c < 0 || c >= columns || r < 0 || r >= mapheight) return solidat(x, y);
+        return cells[size_t(r * columns + c)] != 0;
+    }
+};
+solidcache solid;
+
 // One frame of the view and the ship as the play moves them.
 void simstep(shipsim& s, int v, int h)
 {
@@ -144,20 +168,20 @@ void simstep(shipsim& s, int v, int h)
     int x = s.x, y = s.y;
     if (h < 0) {
         x -= shipspeed;
-        while (solidat(x, y) || solidat(x, y + 5))
+        while (solid.at(x, y) || solid.at(x, y + 5))
             x++;
     } else if (h > 0) {
         x += shipspeed;
     }
-    for (int guard = 0; guard < 64 && (solidat(x + 15, y) || solidat(x + 15, y + 5)); guard++)
+    for (int guard = 0; guard < 64 && (solid.at(x + 15, y) || solid.at(x + 15, y + 5)); guard++)
         x--;
     if (v < 0) {
         y -= shipspeed;
-        for (int guard = 0; guard < 64 && (solidat(x, y) || solidat(x + 15, y)); guard++)
+        for (int guard = 0; guard < 64 && (solid.at(x, y) || solid.at(x + 15, y)); guard++)
             y++;
     } else if (v > 0) {
         y += shipspeed;
-        for (int guard = 0; guard < 64 && (solidat(x, y + 5) || solidat(x + 15, y + 5)); guard++)
+        for (int guard = 0; guard < 64 && (solid.at(x, y + 5) || solid.at(x + 15, y + 5)); guard++)
             y--;
     }
     if (x < s.vx) x = s.vx;
@@ -390,10 +414,21 @@ keyset goodkeys(int& lastv, int& lasth, int stalled)
     k.fire = targetalong(ship.x + 15, ship.y + 4, 8, 0, 40);
     k.bomb = bombstate == 0 && targetalong(ship.x + 15, ship.y + 12, 0, 8, 14);
 
+    solid.fill();
     const int row = plannedrow(ship.x, ship.y);
     const int targety = row * 16 + 4;
     constexpr int first = 4, second = 12, horizon = first + second;
-    const std::vector<seenshot> shots = shotsinview(horizon, true);
+    // Only shots whose path comes within reach of the ship in the coming
+    // frames matter: it moves at most 5 pixels a frame.
+    std::vector<seenshot> shots;
+    for (const seenshot& b : shotsinview(horizon, true)) {
+        const int reach = 5 * horizon + 24;
+        const int x1 = b.x + b.dx * horizon, y1 = b.y + b.dy * horizon;
+        if (std::max(b.x, x1) < ship.x - reach || std::min(b.x, x1) > ship.x + reach ||
+            std::max(b.y, y1) < ship.y - reach || std::min(b.y, y1) > ship.y + reach)
+            continue;
+        shots.push_back(b);
+    }
 
     double bestcost = 1e18;
     int bestv = 0, besth = 0;
