@@ -87,7 +87,7 @@ int tool::sprfromsheet(const std::string& in, const std::string& out, const std:
         return fail(cmd, "--cell '" + cell + "' is not WIDTHxHEIGHT (1..320 x 1..200)");
     pngimage png;
     std::string error;
-    if (!readpngindexed(in, png, error)) return fail(cmd, in + ": " + error);
+    if (!readpngindexed(in, png, error)) return fail(cmd, error);
     const int columns = (png.width - spacing) / (cw + spacing);
     const int rows = (png.height - spacing) / (ch + spacing);
     if (columns < 1 || rows < 1)
