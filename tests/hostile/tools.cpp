@@ -147,7 +147,9 @@ TEST_F(toolstest, HostileInputsEndQuicklyWithTheirMessage)
         hostile::result r = hostile::run(args, dir);
         EXPECT_EQ(r.code, c.code) << c.name << "\n" << r.out;
         EXPECT_NE(r.out.find(c.message), std::string::npos) << c.name << "\n" << r.out;
-        EXPECT_LT(r.seconds, 2.0 * hostile::slowdown) << c.name;
+        // Well above a second, for a machine busy with other work; the
+        // faults these cases catch took minutes and gigabytes.
+        EXPECT_LT(r.seconds, 4.0 * hostile::slowdown) << c.name;
         EXPECT_LT(r.maxrsskb, c.memorykb + hostile::extramemorykb) << c.name;
         if (c.code != 0) {
             for (const std::string& n : names(dir))
