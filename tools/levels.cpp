@@ -271,10 +271,25 @@ int totmx(const std::string& in, const std::string& out, const std::string& spri
     p.CloseElement();
 
     std::string error, xml = tilesetxml(name, sheet), map = p.CStr();
+    // Three files, each whole; when a later one cannot be written, the
+    // ones this run made new are taken away again (files they replaced
+    // stay replaced: each is a whole tileset of the same tiles).
+    std::vector<std::string> made;
+    auto fresh = [&](const std::string& path) {
+        std::error_code ec;
+        if (!fs::exists(path, ec)) made.push_back(path);
+    };
+    fresh((dir / sheet).string());
+    fresh((dir / tsx).string());
     if (!writepngindexed((dir / sheet).string(), sw, sh, px.data(), tiles.palette, error) ||
         !tool::writefile((dir / tsx).string(), xml.data(), xml.size(), error) ||
-        !tool::writefile(out, map.data(), map.size(), error))
+        !tool::writefile(out, map.data(), map.size(), error)) {
+        for (const auto& path : made) {
+            std::error_code ec;
+            fs::remove(path, ec);
+        }
         return tool::fail(cmd, error);
+    }
     return tool::ok;
 }
 

@@ -173,6 +173,13 @@ TEST_F(leveltest, BadMapsAndSpritesGiveNoPictureAndNoTiledMap)
         EXPECT_FALSE(std::filesystem::exists(file("scene.tsx")));
         EXPECT_FALSE(std::filesystem::exists(file("bad.tsx")));
     }
+    // A map that cannot be written takes its new tileset away again.
+    std::filesystem::create_directory(file("taken.tmx"));
+    std::string output;
+    EXPECT_EQ(zuktool("map to-tmx " + file("good.map") + " " + file("taken.tmx"), &output), 1);
+    EXPECT_NE(output.find("cannot write"), std::string::npos) << output;
+    EXPECT_FALSE(std::filesystem::exists(file("scene.tsx")));
+    EXPECT_FALSE(std::filesystem::exists(file("scene.png")));
 }
 
 // The level picture, cut at the view of a flight, against a screenshot of
