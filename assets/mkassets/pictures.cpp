@@ -256,7 +256,7 @@ canvas makeabout(const glyphfont& font)
     }
 
     // Controls: what each does, on the keyboard and on a game controller.
-    glasspanel(c, 6, 23, 134, 100);
+    glasspanel(c, 6, 23, 134, 101);
     font.draw(c, 11, 26, "CONTROLS", head, shadow);
     font.draw(c, 62, 26, "KEYS", dim, shadow);
     font.draw(c, 98, 26, "PAD", dim, shadow);
@@ -266,8 +266,8 @@ canvas makeabout(const glyphfont& font)
     static const control controls[] = {{"Steer", "Arrows", "D-pad"}, {"Fire", "Ctrl", "A"},
                                        {"Bomb", "Alt", "B"},         {"End flight", "Esc", "Back"},
                                        {"Menu bar", "F10", "Y"},     {"Choose", "Enter", "Start"},
-                                       {"End intro", "Space", "X"}};
-    y = 37;
+                                       {"End intro", "Space", "X"},  {"Pause", "Pause", "Guide"}};
+    y = 36;
     for (auto& k : controls) {
         font.draw(c, 11, y, k.what, text, shadow);
         font.draw(c, 62, y, k.keys, key, shadow);
@@ -276,7 +276,7 @@ canvas makeabout(const glyphfont& font)
     }
 
     // The options, each in words: the name, then what it does.
-    glasspanel(c, 138, 23, 313, 100);
+    glasspanel(c, 138, 23, 313, 101);
     font.draw(c, 143, 26, "OPTIONS", head, shadow);
     struct option {
         const char *name, *first, *second;
@@ -297,9 +297,9 @@ canvas makeabout(const glyphfont& font)
 
     // The world: the tiles' own pictures with what they do. Icons stand
     // two pixels apart, so each reads as a tile of its own.
-    glasspanel(c, 6, 103, 313, 189);
-    font.draw(c, 11, 106, "THE WORLD", head, shadow);
-    font.draw(c, 68, 106, "a shot or a bomb breaks every turret", dim, shadow);
+    glasspanel(c, 6, 104, 313, 190);
+    font.draw(c, 11, 107, "THE WORLD", head, shadow);
+    font.draw(c, 68, 107, "a shot or a bomb breaks every turret", dim, shadow);
     auto tiles = maketiles();
     struct meet {
         int tiles[2];
@@ -317,7 +317,7 @@ canvas makeabout(const glyphfont& font)
     };
     for (int i = 0; i < 8; i++) {
         const meet& m = meets[i];
-        const int x = i < 4 ? 11 : 163, top = 116 + (i % 4) * 18;
+        const int x = i < 4 ? 11 : 163, top = 117 + (i % 4) * 18;
         c.blit(tiles[m.tiles[0]], x, top, true);
         if (m.tiles[1]) c.blit(tiles[m.tiles[1]], x + 18, top, true);
         font.draw(c, x + 38, top, m.first, text, shadow);
