@@ -139,7 +139,7 @@ const programoption machinerows[] = {
      [](const std::string&) { settings().fullscreen = true; }},
     {"--config", "FILE", "the settings file (default ~/.config/PROGRAM/settings.ini; headless: none)",
      [](const std::string&) {}}, // read before the options, so that they override it
-    {"--set", "SECTION.KEY=VALUE", "a setting for this run, over the file's (any number)",
+    {"--set", "KEY=VALUE", "a setting for this run, over the file's: --set window.width=960",
      [](const std::string& v) {
          std::string error;
          if (!overridesetting(v, error)) badoption("option '--set': " + error);
