@@ -7,6 +7,9 @@
 #   nodisplay.sh PATH/TO/zuk [SESSION]
 set -u
 zuk=${1:?usage: nodisplay.sh PATH/TO/zuk}
+# SDL's D-Bus connection keeps a buffer to the end, which a sanitizer
+# build would report as a leak.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
