@@ -54,6 +54,22 @@ const settingrow rows[] = {
          settings().integer = v == "integer";
          if (v != "integer") settings().feel.sharp = v == "sharp";
      }},
+    {"window", "pacing", settingtype::choice, "game", 0, 0, "game|display",
+     "game: 70 frames a second, each refresh of the display shows the newest; display: the "
+     "game runs at the display's refresh rate (--pace)",
+     [](const std::string& v) {
+         settings().feel.pace = v == "display" ? feelsettings::displayrate : feelsettings::gamerate;
+     }},
+    {"window", "vsync", settingtype::flag, "true", 0, 0, nullptr,
+     "present at the display's refresh (false: as --no-vsync)",
+     [](const std::string& v) { bool f = true; isflag(v, f); settings().feel.vsync = f; }},
+    {"window", "focuspause", settingtype::flag, "true", 0, 0, nullptr,
+     "pause while the window does not have the focus (false: as --no-focus-pause)",
+     [](const std::string& v) { bool f = true; isflag(v, f); settings().feel.focuspause = f; }},
+    {"controller", "pointer", settingtype::flag, "true", 0, 0, nullptr,
+     "while the mouse pointer shows, the stick and D-pad move it and A and B click "
+     "(false: the controller always gives keys)",
+     [](const std::string& v) { bool f = true; isflag(v, f); settings().feel.padpointer = f; }},
     {"input", "mouse", settingtype::flag, "true", 0, 0, nullptr,
      "a mouse is there (false: as --no-mouse, the menus by keyboard)",
      [](const std::string& v) { bool m = true; isflag(v, m); editoptions().nomouse = !m; }},
