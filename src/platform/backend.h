@@ -77,6 +77,7 @@ struct feelsettings {
 // The machine's own options beyond machineoptions.
 struct machinesettings {
     std::vector<std::pair<uint32_t, std::string>> shots; // --shot TICK:FILE
+    std::vector<std::string> endshots;                   // --shot end:FILE
     std::string inputpath;                               // --input
     std::string recordpath;                              // --record (SDL)
     std::string wavpath;                                 // --wav
@@ -156,6 +157,24 @@ void deliverdue(uint32_t tick);
 bool delivernext();
 // False when nothing is queued; else the tick of the next event.
 bool nextevent(uint32_t& tick);
+// A recording's script stamps its events by the program's steps: a
+// headless replay then moves its clock only at a wait for the retrace (one
+// tick, as the window's did when on time) and where the recording says
+// (a clock event), never for a poll.
+bool steppedscript();
+bool stepspending();
+// True when no scripted event is left and `tick` (and the step count) are
+// past the last one delivered: the run may end.
+bool inputusedup(uint32_t tick);
+// A clock event was delivered: the tick the display clock is to read.
+bool takeclock(uint32_t& tick);
+// The script's name, for the replay's messages.
+void namescript(const std::string& name);
+// A hash of the picture, the palette and the random generator's state:
+// what a recording's check events hold.
+uint64_t machinecheck();
+// The random generator's state (the run-time library's seed as it is now).
+uint32_t pcrandstate();
 // The tick of the last event delivered (0 before any).
 uint32_t lastdelivered();
 // True once an --input script or a --shot was given: the run then ends

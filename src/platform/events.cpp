@@ -1,6 +1,9 @@
 // The queue of scripted input and screenshots, shared by both backends
 // (the SDL backend delivers machineinput() events too).
+#include <cstdio>
 #include <map>
+#include <optional>
+#include <string>
 
 #include "platform/backend.h"
 #include "platform/machine.h"
@@ -8,23 +11,32 @@
 #include "platform/stopsignals.h"
 
 namespace {
-std::multimap<uint32_t, scriptevent> queue;
-uint32_t lasttick = 0;
+std::multimap<uint32_t, scriptevent> queue;     // stamped by ticks
+std::multimap<uint32_t, scriptevent> stepqueue; // stamped by the program's steps
+uint32_t lasttick = 0, laststep = 0;
+bool bysteps = false;
 bool armed = false;
 bool delivering = false;
+bool divergencereported = false;
+std::optional<uint32_t> clockrequest;
+std::string scriptname = "the script";
 } // namespace
 
 void queueevents(const std::vector<scriptevent>& events)
 {
-    for (const auto& e : events)
-        queue.insert(queue.end(), {e.tick, e}); // after equal keys: order kept
+    for (const auto& e : events) {
+        if (e.what == scriptevent::option) continue;
+        if (e.bystep) bysteps = true;
+        auto& q = e.bystep ? stepqueue : queue;
+        q.insert(q.end(), {e.tick, e}); // after equal keys: order kept
+    }
 }
 
 namespace {
 
 void deliver(const scriptevent& e)
 {
-    lasttick = e.tick;
+    (e.bystep ? laststep : lasttick) = e.tick;
     switch (e.what) {
     case scriptevent::key:
         keyboardkey(e.make, e.extended, e.down);
@@ -35,6 +47,23 @@ void deliver(const scriptevent& e)
     case scriptevent::shot:
         screenshot(startpath(e.path));
         break;
+    case scriptevent::option:
+        break;
+    case scriptevent::clock:
+        clockrequest = uint32_t(e.number);
+        break;
+    case scriptevent::check:
+        if (!divergencereported && e.number != machinecheck()) {
+            divergencereported = true;
+            std::fprintf(stderr,
+                         "%s: the replay has left the recording: at step %u (line %d of %s, tick "
+                         "%u) the picture or the random numbers are not what was recorded\n",
+                         settings().program.c_str(), unsigned(e.tick), e.line, scriptname.c_str(),
+                         unsigned(displaytick()));
+        }
+        break;
+    case scriptevent::quit:
+        pcexit(0);
     }
 }
 
@@ -52,19 +81,25 @@ void deliverdue(uint32_t tick)
         queue.erase(queue.begin());
         deliver(e);
     }
+    while (!stepqueue.empty() && stepqueue.begin()->first <= machinesteps()) {
+        scriptevent e = stepqueue.begin()->second;
+        stepqueue.erase(stepqueue.begin());
+        deliver(e);
+    }
     delivering = false;
 }
 
 bool delivernext()
 {
     endonstopsignal();
-    if (queue.empty()) return false;
+    auto& q = stepqueue.empty() ? queue : stepqueue;
+    if (q.empty()) return false;
     if (delivering) return true;
     delivering = true;
-    uint32_t stamp = queue.begin()->first;
-    while (!queue.empty() && queue.begin()->first == stamp) {
-        scriptevent e = queue.begin()->second;
-        queue.erase(queue.begin());
+    uint32_t stamp = q.begin()->first;
+    while (!q.empty() && q.begin()->first == stamp) {
+        scriptevent e = q.begin()->second;
+        q.erase(q.begin());
         deliver(e);
     }
     delivering = false;
@@ -81,6 +116,50 @@ bool nextevent(uint32_t& tick)
 uint32_t lastdelivered()
 {
     return lasttick;
+}
+
+bool steppedscript()
+{
+    return bysteps;
+}
+
+bool stepspending()
+{
+    return !stepqueue.empty();
+}
+
+bool inputusedup(uint32_t tick)
+{
+    return queue.empty() && stepqueue.empty() && tick > lasttick &&
+           (!bysteps || machinesteps() > laststep);
+}
+
+bool takeclock(uint32_t& tick)
+{
+    if (!clockrequest) return false;
+    tick = *clockrequest;
+    clockrequest.reset();
+    return true;
+}
+
+void namescript(const std::string& name)
+{
+    scriptname = name;
+}
+
+uint64_t machinecheck()
+{
+    // FNV-1a over what a divergence would show first.
+    uint64_t h = 14695981039346656037ull;
+    auto add = [&](const uint8_t* p, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            h = (h ^ p[i]) * 1099511628211ull;
+    };
+    add(vgamemory, vgasize);
+    add(dacregisters(), 768);
+    uint32_t r = pcrandstate();
+    add(reinterpret_cast<const uint8_t*>(&r), sizeof r);
+    return h;
 }
 bool scriptarmed()
 {

@@ -161,6 +161,21 @@ void machineboot(int argc, char** argv, const programinfo& program, const backen
         }
         armscript();
     }
+    // A recording carries the options its run was started with, so that the
+    // replay is that run: the seed and the memory unless the command line
+    // names its own, the flags as well as the command line's, the tick rate
+    // as recorded (its clock events count in it).
+    machineoptions& opts = editoptions();
+    for (const scriptevent& e : events) {
+        if (e.what != scriptevent::option) continue;
+        unsigned long n = e.value.empty() ? 0 : std::strtoul(e.value.c_str(), nullptr, 10);
+        if (e.path == "--seed" && !s.seed) s.seed = unsigned(n);
+        if (e.path == "--memory" && !s.memory) s.memory = uint32_t(n);
+        if (e.path == "--no-mouse") opts.nomouse = true;
+        if (e.path == "--no-audio") opts.noaudio = true;
+        if (e.path == "--fps") opts.fps = int(std::min<unsigned long>(n, 100000));
+    }
+    namescript(s.inputpath);
     for (const auto& [tick, file] : s.shots) {
         scriptevent e;
         e.what = scriptevent::shot;
@@ -172,7 +187,8 @@ void machineboot(int argc, char** argv, const programinfo& program, const backen
     queueevents(events);
 
     if (s.memory) setfarbudget(*s.memory);
-    pcsrand(s.seed ? *s.seed : unsigned(std::time(nullptr)));
+    if (!s.seed) s.seed = unsigned(std::time(nullptr)); // kept for a recording
+    pcsrand(*s.seed);
 
     // A program that keeps its data beside itself runs where its data is
     // found (as built, as installed, or where --data or ZUK_DATA says);
@@ -303,6 +319,11 @@ int pcrand()
     return int((randomstate >> 16) & 0x7FFF);
 }
 
+uint32_t pcrandstate()
+{
+    return randomstate;
+}
+
 void pcsrand(unsigned seed)
 {
     randomstate = seed;
@@ -315,6 +336,13 @@ void pcatexit(void (*routine)())
 
 void pcexit(int code)
 {
+    // The last picture, before anything closes: --shot end:FILE.
+    static bool shot = false;
+    if (!shot) {
+        shot = true;
+        for (const std::string& path : settings().endshots)
+            screenshot(path);
+    }
     // Each routine leaves the list before it runs, so an exit from inside
     // one does not run it again.
     while (!exitroutines.empty()) {

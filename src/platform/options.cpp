@@ -51,11 +51,15 @@ void showmanual(const std::string&)
 
 void shot(const std::string& v)
 {
+    if (v.rfind("end:", 0) == 0 && v.size() > 4) {
+        settings().endshots.push_back(startpath(v.substr(4)));
+        return;
+    }
     size_t colon = v.find(':');
     unsigned long long tick = 0;
     if (colon == std::string::npos || colon + 1 == v.size() ||
         !tonumber(v.substr(0, colon), UINT32_MAX - 1024, tick))
-        badoption("option '--shot': '" + v + "' is not TICK:FILE.png");
+        badoption("option '--shot': '" + v + "' is not TICK:FILE.png or end:FILE.png");
     settings().shots.emplace_back(uint32_t(tick), v.substr(colon + 1));
 }
 
@@ -100,7 +104,7 @@ const programoption machinerows[] = {
      [](const std::string&) { options.headless = true; }},
     {"--input", "SCRIPT", "scripted keyboard and mouse input (headless)",
      [](const std::string& v) { settings().inputpath = v; }},
-    {"--shot", "TICK:FILE.png", "screenshot at a tick (headless; any number)", shot},
+    {"--shot", "TICK:FILE.png", "screenshot at a tick, or at the end (end:FILE.png); any number", shot},
     {"--max-ticks", "N", "stop (exit code 3) after N ticks (default 252000, an hour)",
      [](const std::string& v) { settings().maxticks = uint32_t(optionnumber(v, UINT32_MAX)); }},
     {"--seed", "N", "seed of the random numbers (default: the time of day)",

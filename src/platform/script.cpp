@@ -110,9 +110,24 @@ std::string keyname(uint8_t make, bool extended)
     return {};
 }
 
+bool recordedoption(const std::string& name, bool& takesvalue)
+{
+    static const std::pair<const char*, bool> options[] = {
+        {"--seed", true}, {"--no-mouse", false}, {"--no-audio", false},
+        {"--fps", true},  {"--memory", true},
+    };
+    for (const auto& [n, v] : options)
+        if (name == n) {
+            takesvalue = v;
+            return true;
+        }
+    return false;
+}
+
 bool parsescript(const std::string& text, const std::string& name, uint32_t base,
                  std::vector<scriptevent>& events, std::string& error)
 {
+    bool bystep = false;
     std::vector<scriptevent> parsed;
     std::istringstream in(text);
     std::string raw;
@@ -129,6 +144,31 @@ bool parsescript(const std::string& text, const std::string& name, uint32_t base
         ++lineno;
         std::string line = trim(raw);
         if (line.empty() || line[0] == '#') continue;
+        if (line.rfind("option ", 0) == 0) {
+            std::istringstream ws(line.substr(7));
+            std::string option, value, extra;
+            ws >> option >> value >> extra;
+            bool takesvalue = false;
+            if (!recordedoption(option, takesvalue))
+                return fail("a script cannot set the option '" + option + "'");
+            if (takesvalue ? value.empty() || !extra.empty() : !value.empty())
+                return fail("option " + option + (takesvalue ? " needs one value" : " takes none"));
+            long n = 0;
+            if (takesvalue && !parsenumber(value, 0, UINT32_MAX, n))
+                return fail("option " + option + ": '" + value + "' is not a number");
+            scriptevent e;
+            e.what = scriptevent::option;
+            e.path = option;
+            e.value = value;
+            e.line = lineno;
+            parsed.push_back(e);
+            continue;
+        }
+        if (line == "stamp steps") {
+            bystep = true;
+            lasttick = 0;
+            continue;
+        }
         if (line[0] != '@') return fail("expected '@TICK' at the start of the line: " + line);
         size_t sp = line.find_first_of(" \t");
         long tick = 0;
@@ -144,9 +184,10 @@ bool parsescript(const std::string& text, const std::string& name, uint32_t base
         size_t sp2 = rest.find_first_of(" \t");
         std::string command = rest.substr(0, sp2);
         std::string args = sp2 == std::string::npos ? std::string() : trim(rest.substr(sp2));
-        uint64_t at64 = uint64_t(base) + uint64_t(tick);
+        uint64_t at64 = (bystep ? 0 : uint64_t(base)) + uint64_t(tick);
         if (at64 > UINT32_MAX - 1024) return fail("tick out of range");
         uint32_t at = uint32_t(at64);
+        size_t first = parsed.size();
 
         if (command == "type") {
             // The text runs to the end of the line; a '#' after a blank
@@ -166,6 +207,10 @@ bool parsescript(const std::string& text, const std::string& name, uint32_t base
                 addkey(parsed, t + 1, make, false, false);
                 if (shift) addkey(parsed, t + 1, scancode("shift"), false, false);
                 ++t;
+            }
+            for (size_t k = first; k < parsed.size(); ++k) {
+                parsed[k].bystep = bystep;
+                parsed[k].line = lineno;
             }
             continue;
         }
@@ -212,8 +257,37 @@ bool parsescript(const std::string& text, const std::string& name, uint32_t base
             e.tick = at;
             e.path = words[0];
             parsed.push_back(e);
+        } else if ((command == "clock" || command == "check") && bystep) {
+            long v = 0;
+            uint64_t sum = 0;
+            if (words.size() != 1) return fail("'" + command + "' needs one number");
+            if (command == "clock" && !parsenumber(words[0], 0, INT32_MAX, v))
+                return fail("clock '" + words[0] + "' is not a tick");
+            if (command == "check") {
+                char* end = nullptr;
+                errno = 0;
+                sum = std::strtoull(words[0].c_str(), &end, 16);
+                if (errno || *end || words[0].empty())
+                    return fail("check '" + words[0] + "' is not a hash");
+            }
+            scriptevent e;
+            e.what = command == "clock" ? scriptevent::clock : scriptevent::check;
+            e.tick = at;
+            e.number = command == "clock" ? uint64_t(v) : sum;
+            parsed.push_back(e);
+        } else if (command == "quit") {
+            if (!words.empty()) return fail("'quit' takes nothing");
+            scriptevent e;
+            e.what = scriptevent::quit;
+            e.tick = at;
+            parsed.push_back(e);
         } else {
-            return fail("unknown command '" + command + "'");
+            return fail("unknown command '" + command + "'" +
+                        (command == "clock" || command == "check" ? " before 'stamp steps'" : ""));
+        }
+        for (size_t i = first; i < parsed.size(); ++i) {
+            parsed[i].bystep = bystep;
+            parsed[i].line = lineno;
         }
     }
     events.insert(events.end(), parsed.begin(), parsed.end());

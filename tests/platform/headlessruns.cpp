@@ -71,6 +71,14 @@ TEST(headlessrun, badscriptsarerefusedbeforeanythingstarts)
         {"@3\n", ":1: missing command"},
         {"@10 press a\n@10 press b\n# later\n@9 press c\n",
          ":4: tick 9 comes before the tick 10 of an earlier line: @9 press c"},
+        {"option --data /tmp\n", ":1: a script cannot set the option '--data'"},
+        {"option --seed\n", ":1: option --seed needs one value"},
+        {"option --no-mouse 1\n", ":1: option --no-mouse takes none"},
+        {"option --seed many\n", ":1: option --seed: 'many' is not a number"},
+        {"@4 clock 9\n", ":1: unknown command 'clock' before 'stamp steps'"},
+        {"stamp steps\n@4 check xyz\n", ":2: check 'xyz' is not a hash"},
+        {"stamp steps\n@4 clock\n", ":2: 'clock' needs one number"},
+        {"@4 quit now\n", ":1: 'quit' takes nothing"},
     };
     for (const auto& c : cases) {
         std::string path = writefile("bad.txt", c.script);
@@ -103,6 +111,29 @@ TEST(headlessrun, scriptedkeysarriveasset1bytesandtherunendswhenthescriptisusedu
                      "scan E0\nscan 4B\nkey 0\nkey 75\nscan E0\nscan CB\n"
                      "scan 2A\nscan 1E\nkey 65\nscan 9E\nscan AA\n");
     EXPECT_NE(r.err.find("used up"), std::string::npos) << r.err;
+}
+
+// A recording's script: its options apply, its events come at the
+// program's steps (the probe makes two a frame: a key poll and a mouse
+// read, then the retrace), its clock events set the display clock, and a
+// check that does not match is reported with its step and line.
+TEST(headlessrun, arecordingreplaysbystepswithitsownoptionsandclock)
+{
+    std::string path = writefile("steps.txt", "option --no-mouse\noption --seed 7\nstamp steps\n"
+                                              "@20 down a\n@20 clock 500\n@21 up a\n"
+                                              "@40 check 0123456789abcdef\n@60 quit\n");
+    run r = probe("--input " + path);
+    std::remove(path.c_str());
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "mouse 0000 0000\nready\nscan 1E\nkey 97\nscan 9E\n")
+        << "no mouse, and the key at its step";
+    EXPECT_NE(r.err.find("left the recording: at step 40 (line 7 of " + path), std::string::npos)
+        << r.err;
+    size_t at = r.err.find(", tick ");
+    ASSERT_NE(at, std::string::npos) << r.err;
+    int tick = std::atoi(r.err.c_str() + at + 7);
+    EXPECT_GE(tick, 500) << "the clock as recorded";
+    EXPECT_LT(tick, 520) << "then a tick a retrace";
 }
 
 TEST(headlessrun, theticklimitendsarunwithexitcode3)

@@ -3,6 +3,7 @@
 // blocking key wait jumps straight to the next scripted event, so a run
 // takes as long as its computing does, and the same script always gives
 // the same run.
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/audio.h"
@@ -41,9 +42,16 @@ void advance(uint64_t to)
     // A long jump (a key wait, a delay) ends at the tick limit, not beyond.
     if (tickat(to) > settings().maxticks) to = tickstart(settings().maxticks);
     if (to > now) now = to;
-    uint32_t tick = tickat(now);
     audiosync();
-    deliverdue(tick);
+    deliverdue(tickat(now));
+    // A recording's clock: the window's display clock read this tick from
+    // this step on (its frame was late, or a poll saw time pass).
+    uint32_t recorded = 0;
+    if (takeclock(recorded) && tickstart(recorded) > now) {
+        now = tickstart(std::min(recorded, settings().maxticks));
+        audiosync();
+    }
+    uint32_t tick = tickat(now);
     if (tick >= settings().maxticks) stop("the tick limit (--max-ticks) was reached");
 }
 
@@ -58,10 +66,10 @@ void hpoll()
 {
     // A poll in the tick of the last event still belongs to it: the
     // program gets the chance to see what that event brought.
-    uint32_t next = 0;
-    if (scriptarmed() && !nextevent(next) && tickat(now) > lastdelivered())
+    if (scriptarmed() && inputusedup(tickat(now)))
         stop("the input script and the screenshots are used up");
-    advance(now + 1000);
+    // Replaying a recording, time moves only where the recording says.
+    advance(steppedscript() ? now : now + 1000);
 }
 
 void hwaitkey()
@@ -74,6 +82,14 @@ void hwaitkey()
     }
     if (keywaiting()) return;
     uint32_t next = 0;
+    if (steppedscript()) {
+        // The key a recorded wait ended with came at the wait's own step;
+        // one that has not come means the replay went its own way: the
+        // next events are given at once rather than never.
+        advance(now);
+        if (keywaiting()) return;
+        if (delivernext()) return;
+    }
     if (!nextevent(next))
         stop(scriptarmed() ? "waiting for a key after the input script was used up"
                            : "waiting for a key, and no input is scripted");
@@ -83,7 +99,7 @@ void hwaitkey()
 
 void hdelay(unsigned ms)
 {
-    advance(now + uint64_t(ms) * 1000);
+    advance(steppedscript() ? now : now + uint64_t(ms) * 1000);
 }
 uint64_t hmicros()
 {

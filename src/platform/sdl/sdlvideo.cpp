@@ -418,9 +418,26 @@ setone hostkey(SDL_Scancode code)
 
 // ------------------------------------------------------------ events
 
+// What the recorded run was started with that changes its play.
+void writerecordheader()
+{
+    const machinesettings& s = settings();
+    std::fprintf(record, "# input recorded in the window; replay with --headless --input\n");
+    std::fprintf(record, "option --seed %u\n", s.seed ? *s.seed : 0u);
+    if (machineconfig().nomouse) std::fprintf(record, "option --no-mouse\n");
+    if (machineconfig().noaudio) std::fprintf(record, "option --no-audio\n");
+    std::fprintf(record, "option --fps %d\n", machineconfig().fps);
+    if (s.memory) std::fprintf(record, "option --memory %u\n", unsigned(*s.memory));
+    std::fprintf(record, "stamp steps\n");
+}
+
+// Recorded input is stamped by the program's steps (machinesteps()), so
+// that a replay delivers each event at the same point of the program,
+// however long the window's frames took.
 void recordline(const std::string& line)
 {
-    if (record) std::fprintf(record, "@%u %s\n", unsigned(currenttick()), line.c_str());
+    if (record)
+        std::fprintf(record, "@%llu %s\n", (unsigned long long)machinesteps(), line.c_str());
 }
 
 int driverbuttons(uint32_t state)
@@ -473,6 +490,7 @@ void handle(const SDL_Event& e)
     if (padevent(e, sendkey)) return;
     switch (e.type) {
     case SDL_QUIT:
+        recordline("quit");
         pcexit(0);
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -624,7 +642,7 @@ void openwindow()
 // overtakes before any refresh is never shown. With the game at the
 // display's rate and a display that makes presents wait, the refresh
 // itself is the tick.
-void swaitretrace()
+void retrace()
 {
     ++frames;
     const feelsettings& feel = settings().feel;
@@ -667,21 +685,52 @@ void swaitretrace()
     present();
 }
 
+// The display clock as the program sees it: read at the end of each step,
+// so that it moves only where input can come in, as it does in a replay.
+// A recording notes where it moved otherwise than a headless replay's
+// would (one tick a retrace, nothing for the other steps), and now and
+// then a check of the picture and the random numbers.
+uint32_t sampledtick;
+uint32_t checkedsecond;
+
+void endstep(bool retraced)
+{
+    uint32_t expected = retraced ? sampledtick + 1 : sampledtick;
+    sampledtick = currenttick();
+    if (!record) return;
+    if (sampledtick != expected) recordline("clock " + std::to_string(sampledtick));
+    if (sampledtick / 70 != checkedsecond) {
+        checkedsecond = sampledtick / 70;
+        char hash[20];
+        std::snprintf(hash, sizeof hash, "%016llx", (unsigned long long)machinecheck());
+        recordline(std::string("check ") + hash);
+    }
+}
+
+void swaitretrace()
+{
+    retrace();
+    endstep(true);
+}
+
 void spoll()
 {
     pump();
     presentifdue();
     SDL_Delay(1);
+    endstep(false);
 }
 
 void swaitkey()
 {
     pump();
-    if (keywaiting()) return;
-    presentifdue();
-    SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, 5)) handle(e);
-    pump();
+    if (!keywaiting()) {
+        presentifdue();
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, 5)) handle(e);
+        pump();
+    }
+    endstep(false);
 }
 
 void sdelay(unsigned ms)
@@ -691,9 +740,10 @@ void sdelay(unsigned ms)
         pump();
         presentifdue();
         uint64_t now = nowmicros();
-        if (now >= end) return;
+        if (now >= end) break;
         std::this_thread::sleep_for(std::chrono::microseconds(std::min<uint64_t>(end - now, 5000)));
     }
+    endstep(false);
 }
 
 uint64_t smicros()
@@ -702,7 +752,7 @@ uint64_t smicros()
 }
 uint32_t stick()
 {
-    return currenttick();
+    return sampledtick;
 }
 
 void sclose()
@@ -775,8 +825,7 @@ bool sdlstart(std::string& error)
         if (!record)
             std::fprintf(stderr, "%s: %s\n", settings().program.c_str(), why.c_str());
         else
-            std::fprintf(record,
-                         "# input recorded in the window; replay with --headless --input\n");
+            writerecordheader();
     }
     if (!settings().feel.presentlog.empty()) {
         std::string why;
