@@ -182,14 +182,18 @@ TEST_F(Settings, TheCommandLineOverridesEveryKey)
     // A file that sets every row, and for each row a different good value.
     std::string path = write("over.ini", "[window]\nwidth = 960\nheight = 720\nx = 5\ny = 6\n"
                                          "display = 1\nfullscreen = true\naspect = square\n"
-                                         "scaling = integer\n[input]\nmouse = false\n"
+                                         "scaling = integer\npacing = display\nvsync = false\n"
+                                         "focuspause = false\n[controller]\npointer = false\n"
+                                         "[input]\nmouse = false\n"
                                          "[audio]\nvolume = 40\nbuffer = 2048\n"
                                          "[screenshots]\nfolder = /a\n");
     const std::vector<std::pair<std::string, std::string>> other = {
         {"window.width", "1000"}, {"window.height", "800"},      {"window.x", "7"},
         {"window.y", "8"},        {"window.display", "0"},       {"window.fullscreen", "false"},
         {"window.aspect", "4:3"}, {"window.scaling", "nearest"}, {"input.mouse", "true"},
-        {"audio.volume", "90"},   {"audio.buffer", "256"},       {"screenshots.folder", "/b"}};
+        {"audio.volume", "90"},   {"audio.buffer", "256"},       {"screenshots.folder", "/b"},
+        {"window.pacing", "game"}, {"window.vsync", "true"},     {"window.focuspause", "true"},
+        {"controller.pointer", "true"}};
     ASSERT_EQ(other.size(), settingtable().size()) << "a row without a case here";
     load(path);
     machinesettings saved = settings();
@@ -203,6 +207,11 @@ TEST_F(Settings, TheCommandLineOverridesEveryKey)
     EXPECT_FALSE(settings().square);
     EXPECT_FALSE(settings().integer);
     EXPECT_FALSE(machineconfig().nomouse);
+    EXPECT_EQ(settings().feel.pace, feelsettings::gamerate);
+    EXPECT_TRUE(settings().feel.vsync && settings().feel.focuspause && settings().feel.padpointer);
+    load(path);
+    EXPECT_EQ(settings().feel.pace, feelsettings::displayrate);
+    EXPECT_FALSE(settings().feel.vsync || settings().feel.focuspause || settings().feel.padpointer);
 
     // The flags win over the file too.
     load(write("flags.ini", "[window]\nfullscreen = false\n[input]\nmouse = true\n"));
