@@ -156,7 +156,13 @@ TEST_F(Settings, TheFileReachesTheMachine)
     EXPECT_TRUE(appliedsquare);
     EXPECT_TRUE(appliedinteger);
     EXPECT_TRUE(appliednomouse);
+    load(write("feel.ini", "[window]\npacing = display\nvsync = no\nfocuspause = off\n"
+                           "[controller]\npointer = 0\n"));
+    EXPECT_EQ(settings().feel.pace, feelsettings::displayrate);
+    EXPECT_FALSE(settings().feel.vsync || settings().feel.focuspause || settings().feel.padpointer);
     load(write("defaults.ini", ""));
+    EXPECT_EQ(settings().feel.pace, feelsettings::gamerate);
+    EXPECT_TRUE(settings().feel.vsync && settings().feel.focuspause && settings().feel.padpointer);
     EXPECT_FALSE(appliedfullscreen || appliedsquare || appliedinteger || appliednomouse);
 }
 
@@ -209,9 +215,6 @@ TEST_F(Settings, TheCommandLineOverridesEveryKey)
     EXPECT_FALSE(machineconfig().nomouse);
     EXPECT_EQ(settings().feel.pace, feelsettings::gamerate);
     EXPECT_TRUE(settings().feel.vsync && settings().feel.focuspause && settings().feel.padpointer);
-    load(path);
-    EXPECT_EQ(settings().feel.pace, feelsettings::displayrate);
-    EXPECT_FALSE(settings().feel.vsync || settings().feel.focuspause || settings().feel.padpointer);
 
     // The flags win over the file too.
     load(write("flags.ini", "[window]\nfullscreen = false\n[input]\nmouse = true\n"));
