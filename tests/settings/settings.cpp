@@ -42,6 +42,7 @@ std::string slurp(const std::string& path)
 }
 
 bool appliedsquare, appliedfullscreen, appliedinteger, appliednomouse;
+feelsettings appliedfeel;
 
 // Reads `path` afresh and returns what it said on stderr; what it applied
 // to the machine is noted above and the machine's own state put back, so
@@ -58,6 +59,7 @@ std::string load(const std::string& path)
     appliedfullscreen = settings().fullscreen;
     appliedinteger = settings().integer;
     appliednomouse = machineconfig().nomouse;
+    appliedfeel = settings().feel;
     settings() = saved;
     editoptions() = options;
     return said;
@@ -158,11 +160,11 @@ TEST_F(Settings, TheFileReachesTheMachine)
     EXPECT_TRUE(appliednomouse);
     load(write("feel.ini", "[window]\npacing = display\nvsync = no\nfocuspause = off\n"
                            "[controller]\npointer = 0\n"));
-    EXPECT_EQ(settings().feel.pace, feelsettings::displayrate);
-    EXPECT_FALSE(settings().feel.vsync || settings().feel.focuspause || settings().feel.padpointer);
+    EXPECT_EQ(appliedfeel.pace, feelsettings::displayrate);
+    EXPECT_FALSE(appliedfeel.vsync || appliedfeel.focuspause || appliedfeel.padpointer);
     load(write("defaults.ini", ""));
-    EXPECT_EQ(settings().feel.pace, feelsettings::gamerate);
-    EXPECT_TRUE(settings().feel.vsync && settings().feel.focuspause && settings().feel.padpointer);
+    EXPECT_EQ(appliedfeel.pace, feelsettings::gamerate);
+    EXPECT_TRUE(appliedfeel.vsync && appliedfeel.focuspause && appliedfeel.padpointer);
     EXPECT_FALSE(appliedfullscreen || appliedsquare || appliedinteger || appliednomouse);
 }
 
