@@ -207,3 +207,36 @@ TEST_F(safefiletest, ASetOfFilesAppearsWholeOrNotAtAll)
 }
 
 } // namespace
+
+namespace {
+
+// libpng ends a damaged file with a long jump; the reader must come back
+// with a reason and nothing leaked (the sanitizer build checks the leaks).
+TEST(pngreader, DamagedFilesAreRefusedWithAReason)
+{
+    uint8_t pixels[16 * 16];
+    for (int i = 0; i < 256; i++)
+        pixels[i] = uint8_t(i * 7);
+    uint8_t palette[768] = {};
+    std::vector<uint8_t> good;
+    std::string error;
+    ASSERT_TRUE(encodepngindexed(16, 16, pixels, palette, good, error)) << error;
+    pngimage image;
+    ASSERT_TRUE(readpngmemory(good.data(), good.size(), image, error)) << error;
+    EXPECT_EQ(image.pixels, std::vector<uint8_t>(pixels, pixels + 256));
+
+    std::vector<uint8_t> cut(good.begin(), good.begin() + long(good.size() / 2));
+    std::vector<uint8_t> flipped = good;
+    flipped[flipped.size() - 20] ^= 0xFF; // inside the image data or its check
+    std::vector<uint8_t> header(good.begin(), good.begin() + 8);
+    for (const auto* bad : {&cut, &flipped, &header}) {
+        image.width = 99;
+        EXPECT_FALSE(readpngmemory(bad->data(), bad->size(), image, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(image.width, 0) << "a refused picture holds nothing";
+    }
+    EXPECT_FALSE(readpngmemory(good.data(), 4, image, error));
+    EXPECT_EQ(error, "not a PNG file");
+}
+
+} // namespace
