@@ -1,6 +1,7 @@
-// Creative Voice File blocks (vocdecode), with the sample limit the voice
-// driver decodes with; the decoder's own bound on block visits is what
-// keeps a file of repeat loops quick.
+// Creative Voice File blocks (vocdecode). The sample limit is lower than
+// the voice driver's (4M): reaching it takes the same paths, and filling
+// megabytes at every input cost nine tenths of the time. The decoder's own
+// bound on block visits is what keeps a file of many tiny blocks quick.
 #include <cstring>
 
 #include "sound/vocfile.h"
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         skip = size_t(data[20] | data[21] << 8);
         if (skip > size) skip = size;
     }
-    vocsound s = vocdecode(data + skip, size - skip, size_t(1) << 22);
+    vocsound s = vocdecode(data + skip, size - skip, size_t(1) << 18);
     volatile long sum = 0;
     for (const auto& seg : s.segments) {
         if (seg.samples.empty()) __builtin_trap(); // no empty segments
