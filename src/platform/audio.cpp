@@ -53,6 +53,7 @@ struct event {
 std::recursive_mutex mixlock;
 bool running;
 bool realtime;         // a device pulls the mix: events are placed by its clock
+bool orphaned;         // the device was lost: the mix goes on in machine time
 uint64_t rendered;     // samples mixed since the start
 uint64_t anchorsample; // with a device: the sample that anchormicros maps to
 uint64_t anchormicros;
@@ -225,6 +226,18 @@ void audiomix(int16_t* out, size_t count)
     }
 }
 
+void audiodevicelost(bool lost)
+{
+    std::lock_guard g(mixlock);
+    if (lost && !orphaned) {
+        // From here the mix is rendered as machine time passes, on from
+        // where the device left it, so that songs end and restart on time.
+        anchormicros = machinemicros();
+        anchorsample = rendered;
+    }
+    orphaned = lost;
+}
+
 void audioanchor(uint64_t micros, uint64_t sample)
 {
     anchormicros = micros;
@@ -255,7 +268,7 @@ void startmixer(bool rt)
 void catchup()
 {
     uint64_t target = samplefor(machinemicros());
-    if (!running || realtime || inmix || target <= rendered) return;
+    if (!running || (realtime && !orphaned) || inmix || target <= rendered) return;
     int16_t block[1024];
     while (rendered < target) {
         size_t n = static_cast<size_t>(std::min<uint64_t>(target - rendered, 1024));

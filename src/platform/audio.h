@@ -80,6 +80,10 @@ void audiounlock();
 void audiomix(int16_t* out, size_t count);
 // Samples mixed so far.
 uint64_t audiorendered();
+// The device stopped pulling (unplugged, its server gone): until it is
+// back, the mix is rendered in machine time into nowhere. The backend
+// calls it with false once a device pulls again (and anchors it).
+void audiodevicelost(bool lost);
 // Events stamped at machine time `micros` or later are placed from
 // `sample` on (the callback calls it after each buffer it fills).
 void audioanchor(uint64_t micros, uint64_t sample);

@@ -72,6 +72,7 @@ struct feelsettings {
     std::string presentlog;  // tests: a line for every present (time, frame)
     unsigned stallevery = 0; // tests: every Nth frame is held up stallms
     unsigned stallms = 0;
+    unsigned loseaudio = 0; // tests: the audio device counts as lost every N seconds
 };
 
 // The machine's own options beyond machineoptions.

@@ -139,6 +139,8 @@ const programoption machinerows[] = {
     {"--present-log", "FILE", "tests: write the time and frame of every present (window)",
      [](const std::string& v) { settings().feel.presentlog = startpath(v); }},
     {"--stall", "N:MS", "tests: hold every Nth frame up MS milliseconds (window)", stall},
+    {"--lose-audio", "N", "tests: the audio device is lost every N seconds (window)",
+     [](const std::string& v) { settings().feel.loseaudio = unsigned(optionnumber(v, 3600)); }},
     {"--fullscreen", nullptr, "start in fullscreen; F11 toggles (window)",
      [](const std::string&) { settings().fullscreen = true; }},
     {"--config", "FILE", "the settings file (default ~/.config/PROGRAM/settings.ini; headless: none)",

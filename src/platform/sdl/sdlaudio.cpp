@@ -1,11 +1,13 @@
 // The SDL backend's audio device: its callback pulls the mix.
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/sdl/sdlaudio.h"
 
 #include "platform/audio.h"
+#include "platform/backend.h"
 #include "platform/machine.h"
 #include "platform/settings.h"
 
@@ -49,20 +51,79 @@ void callback(void*, Uint8* stream, int len)
     audiounlock();
 }
 
-} // namespace
+bool lost;         // the device went away; the default is tried again
+uint32_t lastlook; // SDL ticks of the last look at the device
+bool lossnoted;
+unsigned losefrequency; // tests: every so many looks the device counts as lost
+unsigned looks;
 
-bool sdlaudioopen()
+// Opens the default output; 0 when none answers.
+SDL_AudioDeviceID opendevice()
 {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{};
     SDL_AudioSpec have{};
     want.freq = audiorate;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
     want.samples = uint16_t(buffersamples());
-    volume = int(settingnumber("audio", "volume").value_or(100));
     want.callback = callback;
-    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+}
+
+void losedevice()
+{
+    if (device == 0 || lost) return;
+    lost = true;
+    SDL_CloseAudioDevice(device);
+    device = 0;
+    audiodevicelost(true);
+    if (!lossnoted)
+        std::fprintf(stderr, "%s: the audio device is gone; the default one is tried again\n",
+                     settings().program.c_str());
+    lossnoted = true;
+}
+
+} // namespace
+
+void sdlaudioevent(const SDL_Event& e)
+{
+    if (e.type == SDL_AUDIODEVICEREMOVED && !e.adevice.iscapture && e.adevice.which == device)
+        losedevice();
+}
+
+// Once a second at most (opening can take a moment): a device that has
+// stopped without a word (a sound server restarted) counts as lost, and a
+// lost one is looked for again, the default output whatever it is now.
+void sdlaudiowatch()
+{
+    if (device == 0 && !lost) return;
+    uint32_t now = SDL_GetTicks();
+    if (now - lastlook < 1000) return;
+    lastlook = now;
+    ++looks;
+    if (device && (SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED ||
+                   (losefrequency && looks % losefrequency == 0)))
+        losedevice();
+    else if (lost) {
+        SDL_AudioDeviceID reopened = opendevice();
+        if (reopened == 0) return;
+        audiolock();
+        device = reopened;
+        lost = false;
+        audiodevicelost(false);
+        audioanchor(machinemicros(), audiorendered());
+        audiounlock();
+        SDL_PauseAudioDevice(device, 0);
+        std::fprintf(stderr, "%s: audio on the default device again\n", settings().program.c_str());
+    }
+}
+
+bool sdlaudioopen()
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    volume = int(settingnumber("audio", "volume").value_or(100));
+    losefrequency = settings().feel.loseaudio;
+    device = opendevice();
     if (device == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;

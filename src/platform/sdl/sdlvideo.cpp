@@ -487,6 +487,10 @@ void sendkey(uint8_t make, bool extended, bool down)
 
 void handle(const SDL_Event& e)
 {
+    if (e.type == SDL_AUDIODEVICEREMOVED) {
+        sdlaudioevent(e);
+        return;
+    }
     if (padevent(e, sendkey)) return;
     switch (e.type) {
     case SDL_QUIT:
@@ -546,6 +550,7 @@ void pump()
         if (SDL_WaitEventTimeout(&e, 50)) handle(e);
     }
     deliverdue(currenttick());
+    sdlaudiowatch();
     audiosync();
 }
 
@@ -681,7 +686,10 @@ void retrace()
     uint64_t refresh = nextrefresh(wall);
     uint64_t nextframe = tickstart(uint64_t(currenttick()) + 1) + (wall - nowmicros());
     if (refresh > nextframe) return; // a newer frame will be ready for that refresh
-    if (!vsyncreal && refresh > wall) sleepmicros(refresh - wall);
+    // Without a display that waits, the frame goes out at the refresh of
+    // our own clock, unless that is so close to the next frame that the
+    // present could make it late.
+    if (!vsyncreal && refresh > wall && refresh + 3000 < nextframe) sleepmicros(refresh - wall);
     present();
 }
 
@@ -829,12 +837,11 @@ bool sdlstart(std::string& error)
     }
     if (!settings().feel.presentlog.empty()) {
         std::string why;
-        presentlog = presentlogfile.open(settings().feel.presentlog, why) &&
-                             presentlogfile.publish(why)
-                         ? presentlogfile.stream()
-                         : nullptr;
-        if (!presentlog)
-            std::fprintf(stderr, "%s: %s\n", settings().program.c_str(), why.c_str());
+        presentlog =
+            presentlogfile.open(settings().feel.presentlog, why) && presentlogfile.publish(why)
+                ? presentlogfile.stream()
+                : nullptr;
+        if (!presentlog) std::fprintf(stderr, "%s: %s\n", settings().program.c_str(), why.c_str());
     }
     if (videomode() == 0x13) smodechanged(0x13);
     return true;
