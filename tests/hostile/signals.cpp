@@ -1,6 +1,7 @@
-// A headless run of the game stopped by SIGTERM in the middle of a play:
-// it ends through its exit routines with exit code 128 + 15, its WAV file
-// has a header that matches its size, and every line of its trace parses.
+// A headless run of the game stopped by SIGTERM or SIGINT in the middle of
+// a play: it ends through its exit routines with exit code 128 + the
+// signal, its WAV file has a header that matches its size, and every line
+// of its trace parses.
 #include <csignal>
 #include <regex>
 #include <thread>
@@ -11,16 +12,18 @@ namespace {
 
 const std::string bindir = ZUK_BIN_DIR;
 
-class signalstest : public hostile::scratch {};
-
 uint32_t le32at(const std::string& s, size_t at)
 {
     return uint32_t(uint8_t(s[at])) | uint32_t(uint8_t(s[at + 1])) << 8 |
            uint32_t(uint8_t(s[at + 2])) << 16 | uint32_t(uint8_t(s[at + 3])) << 24;
 }
 
-TEST_F(signalstest, SigtermMidPlayLeavesWholeFiles)
+class signalstest : public hostile::scratch, public testing::WithParamInterface<int> {};
+
+TEST_P(signalstest, MidPlayLeavesWholeFiles)
 {
+    const int sig = GetParam();
+    const std::string name = sig == SIGINT ? "SIGINT" : "SIGTERM";
     struct stat st;
     if (stat((bindir + "/star.zuk").c_str(), &st) != 0) GTEST_SKIP() << "no game data";
     // The intro ended, the first item of PLAY chosen, the fire key held;
@@ -49,7 +52,7 @@ TEST_F(signalstest, SigtermMidPlayLeavesWholeFiles)
                 // Before the game opens its end, a read finds no writer too.
                 if (n == 0 && !trace.empty()) break;
                 if (!signalled && trace.find("\"frame\":200,") != std::string::npos) {
-                    kill(pid, SIGTERM);
+                    kill(pid, sig);
                     signalled = true;
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(n > 0 ? 10 : 2));
@@ -57,8 +60,8 @@ TEST_F(signalstest, SigtermMidPlayLeavesWholeFiles)
             ::close(fd);
             if (!signalled) kill(pid, SIGKILL);
         });
-    EXPECT_EQ(r.code, 128 + SIGTERM) << r.out;
-    EXPECT_NE(r.out.find("stopped by SIGTERM"), std::string::npos) << r.out;
+    EXPECT_EQ(r.code, 128 + sig) << r.out;
+    EXPECT_NE(r.out.find("stopped by " + name), std::string::npos) << r.out;
 
     std::string wav = hostile::slurp(file("out.wav"));
     ASSERT_GE(wav.size(), 44u);
@@ -81,5 +84,7 @@ TEST_F(signalstest, SigtermMidPlayLeavesWholeFiles)
     for (const std::string& n : names(dir))
         EXPECT_NE(n.rfind(".zuk", 0), 0u) << "left behind: " << n;
 }
+
+INSTANTIATE_TEST_SUITE_P(stop, signalstest, testing::Values(SIGTERM, SIGINT));
 
 } // namespace
