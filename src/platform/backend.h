@@ -151,6 +151,8 @@ bool screenshot(const std::string& path);
 // order; events of one tick keep their order.
 struct scriptevent;
 void queueevents(const std::vector<scriptevent>& events);
+// Empties the queue (tests, between one test and the next).
+void dropevents();
 // Delivers the key and mouse events due by `tick` and takes the shots due.
 void deliverdue(uint32_t tick);
 // Delivers the events of the next stamp in the queue whatever the time

@@ -32,6 +32,11 @@ void queueevents(const std::vector<scriptevent>& events)
     }
 }
 
+void dropevents()
+{
+    queue.clear();
+}
+
 namespace {
 
 void deliver(const scriptevent& e)

@@ -91,7 +91,7 @@ void readsettings(int argc, char** argv, const programinfo& program)
 
 // ------------------------------------------------------------ far heap
 
-uint32_t budget = 64u << 20;
+uint32_t budget = defaultfarbudget;
 uint32_t used = 0;
 uint32_t highwater = 0; // the most ever allocated at once
 std::unordered_map<void*, uint32_t>& allocations()

@@ -154,6 +154,8 @@ uint32_t farhighwater();
 // keep its reads inside it (the voice driver stand-in).
 uint32_t farsize(const void* block);
 void setfarbudget(uint32_t bytes);
+// The budget without --memory.
+inline constexpr uint32_t defaultfarbudget = 64u << 20;
 
 // ---------------------------------------------------------------- run-time
 

@@ -1,4 +1,5 @@
-// FLI files built byte by byte, for the decoder and player tests.
+// FLI files built byte by byte, for the decoder and player tests (the
+// scratch folder is the shared kit's).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "anim/flidecode.h"
+#include "support/files.h"
 
 using bytes = std::vector<uint8_t>;
 
@@ -144,39 +146,12 @@ inline bytes brunfill(uint8_t value)
     return b;
 }
 
-class scratchdir {
-  public:
-    std::string dir;
-    scratchdir()
-    {
-        char name[] = "/tmp/zukanim-XXXXXX";
-        dir = mkdtemp(name) ? name : "/tmp";
-    }
-    ~scratchdir() { std::filesystem::remove_all(dir); }
-    std::string file(const std::string& name) const { return dir + "/" + name; }
-    std::string write(const std::string& name, const bytes& data) const
-    {
-        std::ofstream(file(name), std::ios::binary)
-            .write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-        return file(name);
-    }
-    bytes read(const std::string& name) const
-    {
-        std::ifstream in(file(name), std::ios::binary);
-        return bytes(std::istreambuf_iterator<char>(in), {});
-    }
-};
-
 // Runs a command line; returns its exit code, with its output in `output`.
 inline int run(const std::string& command, std::string* output = nullptr)
 {
     std::string log = "/tmp/zukanim-" + std::to_string(getpid()) + ".log";
     int status = std::system((command + " >" + log + " 2>&1").c_str());
-    if (output) {
-        std::stringstream text;
-        text << std::ifstream(log).rdbuf();
-        *output = text.str();
-    }
+    if (output) *output = readtext(log);
     std::filesystem::remove(log);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -2,13 +2,13 @@
 // the screen, and the fatal ends.
 #include <cstring>
 
-#include "../support/capture.h"
 #include "anim/fli.h"
 #include "anim/flidecode.h"
 #include "fixtures.h"
 #include "gfx/gfx.h"
 #include "platform/machine.h"
 #include "platform/pngfile.h"
+#include "support/capture.h"
 
 namespace {
 

@@ -23,6 +23,8 @@
 #include "platform/machine.h"
 #include "platform/pngfile.h"
 #include "resource/resource.h"
+#include "support/files.h"
+#include "support/shots.h"
 #include "text/font.h"
 #include "zuksettings.h"
 
@@ -98,14 +100,6 @@ struct runresult {
     std::string errors; // standard error
 };
 
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The run's files go to a folder of its own under the test's temp dir.
 class zukrun {
   public:
@@ -143,8 +137,8 @@ class zukrun {
         waitpid(pid, &status, 0);
         runresult r;
         r.exitcode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.output = slurp(file("stdout.txt"));
-        r.errors = slurp(file("stderr.txt"));
+        r.output = readtext(file("stdout.txt"));
+        r.errors = readtext(file("stderr.txt"));
         return r;
     }
 
@@ -176,14 +170,7 @@ class zukrun {
         return n;
     }
 
-    pngimage shot(const std::string& name) const
-    {
-        pngimage image;
-        std::string error;
-        EXPECT_TRUE(readpngindexed(file(name), image, error)) << name << ": " << error;
-        if (image.pixels.size() != vgasize) image.pixels.assign(vgasize, 0);
-        return image;
-    }
+    pngimage shot(const std::string& name) const { return loadshot(file(name)); }
 
   private:
     std::string dir;
@@ -240,16 +227,6 @@ const gamelook& look()
 {
     static gamelook l;
     return l;
-}
-
-// Pixels of a rectangle of a screenshot that differ from video memory.
-int differences(const pngimage& shot, int x1, int y1, int x2, int y2)
-{
-    int n = 0;
-    for (int y = y1; y <= y2; y++)
-        for (int x = x1; x <= x2; x++)
-            n += shot.pixels[y * 320 + x] != vgamemory[y * 320 + x];
-    return n;
 }
 
 // Draws a list box as the menu shows it, unhighlighted, into video memory.

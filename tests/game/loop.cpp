@@ -15,6 +15,7 @@
 #include "platform/machine.h"
 #include "platform/pngfile.h"
 #include "playfixture.h"
+#include "support/shots.h"
 
 using looptest = playtest;
 
@@ -64,9 +65,7 @@ TEST_F(looptest, EscEndsThePlayAndTheTraceHasALineAFrame)
     std::string error;
     ASSERT_TRUE(writepngindexed(path("lastframe.png"), 320, 200, vgamemory, dacregisters(), error))
         << error;
-    if (const char* keep = std::getenv("ZUK_KEEP_SHOTS"))
-        writepngindexed(std::string(keep) + "/play-lastframe.png", 320, 200, vgamemory,
-                        dacregisters(), error);
+    keepshot("play-lastframe");
     EXPECT_EQ(vgamemory[132 * 320 + 310], 127);
     EXPECT_EQ(vgamemory[22 * 320 + 310], 127);
 

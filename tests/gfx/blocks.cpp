@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "../support/capture.h"
 #include "gfx/gfx.h"
 #include "platform/machine.h"
+#include "support/capture.h"
 
 namespace {
 

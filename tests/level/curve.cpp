@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "autoplay.h"
+#include "game/game.h"
+#include "resource/resource.h"
+#include "zuksettings.h"
 
 namespace {
 
@@ -21,6 +24,12 @@ bool opened()
         std::string error;
         ok = opengamedata(datadir, error);
         tried = true;
+    } else if (ok) {
+        // Every test starts from the modules' start-up state: the library
+        // and the silent sound output are named again, the pictures stay.
+        setlibrary("star.zuk");
+        setpassword(ZUK_LIBRARY_PASSWORD);
+        soundoutput = -1;
     }
     return ok;
 }

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "../support/capture.h"
 #include "platform/backend.h"
 #include "platform/machine.h"
+#include "support/capture.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/pngfile.h"
+#include "support/files.h"
 
 namespace {
 
@@ -18,14 +19,6 @@ struct run {
     int code = -1;
     std::string out, err;
 };
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::string scratch(const std::string& name)
 {
@@ -47,8 +40,8 @@ run probe(const std::string& args, const std::string& cwd = ".")
     int status = std::system(command.c_str());
     run r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = slurp(out);
-    r.err = slurp(err);
+    r.out = readtext(out);
+    r.err = readtext(err);
     std::remove(out.c_str());
     std::remove(err.c_str());
     return r;

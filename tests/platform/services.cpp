@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "../support/capture.h"
 #include "platform/backend.h"
 #include "platform/machine.h"
 #include "platform/pngfile.h"
+#include "support/capture.h"
 
 namespace {
 

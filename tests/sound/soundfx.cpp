@@ -8,11 +8,11 @@
 #include <fstream>
 #include <string>
 
-#include "../support/capture.h"
 #include "game/game.h"
 #include "sound/fmdriver.h"
 #include "sound/voice.h"
 #include "soundtest.h"
+#include "support/capture.h"
 
 namespace {
 

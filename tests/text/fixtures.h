@@ -1,4 +1,5 @@
-// Fonts built in memory and a screen to draw them on.
+// A screen to draw fonts on (the fonts are built with the shared kit's
+// glyphof and fontof).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,32 +10,8 @@
 
 #include "gfx/gfx.h"
 #include "platform/machine.h"
+#include "support/fixtures.h"
 #include "text/font.h"
-
-// A glyph from rows of '#' and '.', each up to 8 x bpr long.
-inline fontglyph glyphof(unsigned width, const std::vector<std::string>& rows)
-{
-    fontglyph g;
-    g.width = static_cast<uint16_t>(width);
-    g.height = static_cast<uint16_t>(rows.size());
-    unsigned bpr = glyphbytesperrow(width);
-    g.rows.assign(rows.size() * bpr, 0);
-    for (std::size_t j = 0; j < rows.size(); ++j)
-        for (std::size_t i = 0; i < rows[j].size(); ++i)
-            if (rows[j][i] == '#') g.rows[j * bpr + i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
-    return g;
-}
-
-inline std::vector<uint8_t> fontof(const std::vector<std::pair<int, fontglyph>>& glyphs)
-{
-    std::vector<fontglyph> table(fontcodes);
-    for (const auto& [code, g] : glyphs)
-        table[code] = g;
-    std::vector<uint8_t> file;
-    std::string error;
-    EXPECT_TRUE(buildfont(table, file, error)) << error;
-    return file;
-}
 
 // The screen after vgamode, cleared to `fill`.
 class textscreen : public testing::Test {

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "../support/capture.h"
 #include "fixtures.h"
 #include "resource/resource.h"
+#include "support/capture.h"
 
 namespace {
 
