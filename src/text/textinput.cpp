@@ -8,6 +8,7 @@
 #include "gfx/gfx.h"
 #include "input/mouse.h"
 #include "platform/machine.h"
+#include "platform/scancodes.h"
 
 int16_t cursortop = 0;
 int16_t cursorbottom = 0;
@@ -16,12 +17,13 @@ int16_t textpeny = 0;
 
 namespace {
 
-constexpr int keyright = 0x14D;
-constexpr int keyleft = 0x14B;
-constexpr int keyhome = 0x147;
-constexpr int keyend = 0x14F;
-constexpr int keyinsert = 0x152;
-constexpr int keydelete = 0x153;
+// bioskey() answers 256 + the scan code for a key without a character.
+constexpr int keyright = 256 + scancode("right");
+constexpr int keyleft = 256 + scancode("left");
+constexpr int keyhome = 256 + scancode("home");
+constexpr int keyend = 256 + scancode("end");
+constexpr int keyinsert = 256 + scancode("insert");
+constexpr int keydelete = 256 + scancode("delete");
 constexpr int keybackspace = 8;
 constexpr int keyesc = 27;
 constexpr int keyenter = 13;
