@@ -24,9 +24,23 @@ FUZZRUNS ?=
 # fail when the build does.
 SHELL = /bin/bash
 
-.PHONY: all deps deps-play configure configure-play build build-play play test sanitize bench fuzz levelreport clean
+.PHONY: format format-check all deps deps-play configure configure-play build build-play play test sanitize bench fuzz levelreport clean
 
 all: build
+
+# The repository's .clang-format over every C++ file git knows: `make
+# format` rewrites them, `make format-check` (run by CI) lists the ones
+# that differ and fails.
+FORMATFILES = git ls-files -z -- '*.cpp' '*.h'
+CLANGFORMAT ?= clang-format
+
+format:
+	@command -v $(CLANGFORMAT) >/dev/null || scripts/install-deps test
+	@$(FORMATFILES) | xargs -0 $(CLANGFORMAT) -i
+
+format-check:
+	@command -v $(CLANGFORMAT) >/dev/null || scripts/install-deps test
+	@$(FORMATFILES) | xargs -0 $(CLANGFORMAT) --dry-run -Werror
 
 deps:
 	@scripts/install-deps test
