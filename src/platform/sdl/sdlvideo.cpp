@@ -588,6 +588,44 @@ void smodechanged(int mode)
     }
 }
 
+// True when the renderer is OpenGL carried out on the CPU by one of
+// Mesa's software rasterizers (llvmpipe, softpipe, swrast) or SwiftShader:
+// a window under Xvfb, or a machine without a GPU driver.
+bool softwaregl(SDL_Renderer* r)
+{
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using getstring = const unsigned char* (*)(unsigned);
+    auto get = reinterpret_cast<getstring>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get ? get(0x1F01) : nullptr; // GL_RENDERER
+    if (!name) return false;
+    std::string s(reinterpret_cast<const char*>(name));
+    for (const char* soft :
+         {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader"})
+        if (s.find(soft) != std::string::npos) return true;
+    return false;
+}
+
+// The renderer that costs least. Where OpenGL runs on the CPU, SDL's own
+// software renderer, drawing into an image that goes to the display
+// server as it is (not through OpenGL again), costs a quarter of it: a
+// paced flight under Xvfb took 2.0 % of a core against 8.1 %. A renderer
+// named in SDL_RENDER_DRIVER is taken as it is.
+SDL_Renderer* makerenderer(SDL_Window* w, uint32_t sync)
+{
+    SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | sync);
+    if (r && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && softwaregl(r)) {
+        SDL_DestroyRenderer(r);
+        if (!SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION))
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE | sync);
+        if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | sync);
+    }
+    if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE | sync);
+    return r;
+}
+
 void openwindow()
 {
     const machinesettings& s = settings();
@@ -619,8 +657,7 @@ void openwindow()
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0"); // crisp: nearest pixel
     // With no pacing (benchmarks) nothing may wait for the display.
     uint32_t sync = s.feel.vsync && machineconfig().fps > 0 ? SDL_RENDERER_PRESENTVSYNC : 0;
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | sync);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | sync);
+    renderer = makerenderer(window, sync);
     if (!renderer) return;
     SDL_RendererInfo info;
     vsyncon = sync && SDL_GetRendererInfo(renderer, &info) == 0 &&
