@@ -8,6 +8,7 @@
 
 #include "platform/backend.h"
 #include "platform/machine.h"
+#include "platform/sdl/sdlscale.h"
 
 namespace {
 
@@ -16,6 +17,17 @@ SDL_Texture* picture;  // 320 x 200, sampled nearest
 SDL_Texture* enlarged; // the sharp filter's whole multiple, sampled linearly
 int enlargedw, enlargedh;
 SDL_Texture* arrow;
+// The pictures' pixel format: the renderer's own first, so that SDL does
+// not convert every pixel on the way to the window.
+uint32_t format = SDL_PIXELFORMAT_ARGB8888;
+SDL_PixelFormat* pixelformat;
+uint32_t colours[256];
+// SDL's software renderer scales on the CPU, pixel by pixel through its
+// general blitters; scaling here into a texture of the output's size, which
+// it then only copies, costs less (see picturestart()).
+bool ownscaling;
+SDL_Texture* scaled; // the output-size picture
+int scaledw, scaledh;
 
 // A classic arrow pointer: X outline, . fill; the hot spot is its tip.
 const char* const arrowshape[] = {
@@ -68,14 +80,21 @@ bool unchanged(bool paused)
     return same;
 }
 
+// The DAC's 256 colours, its 6-bit levels widened to 8, in the pictures'
+// format.
+void makecolours()
+{
+    const uint8_t* dac = dacregisters();
+    auto widen = [](uint8_t c) { return uint8_t((c << 2) | (c >> 4)); };
+    for (int i = 0; i < 256; ++i)
+        colours[i] = pixelformat ? SDL_MapRGB(pixelformat, widen(dac[i * 3]), widen(dac[i * 3 + 1]),
+                                              widen(dac[i * 3 + 2]))
+                                 : 0xFF000000u | uint32_t(widen(dac[i * 3])) << 16 |
+                                       uint32_t(widen(dac[i * 3 + 1])) << 8 | widen(dac[i * 3 + 2]);
+}
+
 void widenpicture()
 {
-    uint32_t colours[256];
-    const uint8_t* dac = dacregisters();
-    auto widen = [](uint8_t c) { return uint32_t((c << 2) | (c >> 4)); };
-    for (int i = 0; i < 256; ++i)
-        colours[i] = 0xFF000000u | widen(dac[i * 3]) << 16 | widen(dac[i * 3 + 1]) << 8 |
-                     widen(dac[i * 3 + 2]);
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(picture, nullptr, &pixels, &pitch) != 0) return;
@@ -86,6 +105,38 @@ void widenpicture()
             row[x] = colours[src[x]];
     }
     SDL_UnlockTexture(picture);
+}
+
+// The picture scaled here into a texture of the output rectangle's size;
+// false when that texture cannot be had (SDL scales it then).
+bool drawscaled(const SDL_Rect& r)
+{
+    if (!scaled || scaledw != r.w || scaledh != r.h) {
+        if (scaled) SDL_DestroyTexture(scaled);
+        scaled = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, r.w, r.h);
+        scaledw = r.w;
+        scaledh = r.h;
+        if (!scaled) return false;
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(scaled, nullptr, &pixels, &pitch) != 0) return false;
+    scalepicture(vgamemory, colours, static_cast<uint32_t*>(pixels), pitch, r.w, r.h,
+                 settings().feel.sharp && !settings().integer);
+    SDL_UnlockTexture(scaled);
+    SDL_RenderCopy(renderer, scaled, nullptr, &r);
+    return true;
+}
+
+// Black around the picture, when the picture leaves any of the output
+// uncovered: a picture that covers it all is drawn over the whole of it.
+void clearoutside(const SDL_Rect& r)
+{
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    if (r.x <= 0 && r.y <= 0 && r.x + r.w >= w && r.y + r.h >= h) return;
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
 }
 
 // The sharp filter: nearest up to the smallest whole multiple at least as
@@ -100,8 +151,7 @@ bool drawsharp(const SDL_Rect& r)
     int w = kx * vgawidth, h = ky * vgaheight;
     if (!enlarged || enlargedw != w || enlargedh != h) {
         if (enlarged) SDL_DestroyTexture(enlarged);
-        enlarged =
-            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        enlarged = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, w, h);
         if (!enlarged) return false;
         SDL_SetTextureScaleMode(enlarged, SDL_ScaleModeLinear);
         enlargedw = w;
@@ -110,8 +160,7 @@ bool drawsharp(const SDL_Rect& r)
     if (SDL_SetRenderTarget(renderer, enlarged) != 0) return false;
     SDL_RenderCopy(renderer, picture, nullptr, nullptr);
     SDL_SetRenderTarget(renderer, nullptr);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
+    clearoutside(r);
     SDL_RenderCopy(renderer, enlarged, nullptr, &r);
     return true;
 }
@@ -139,8 +188,27 @@ void drawpausemark(const SDL_Rect& r)
 bool picturestart(SDL_Renderer* r)
 {
     renderer = r;
-    picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                vgawidth, vgaheight);
+    // The renderer's first texture format when it is 32 bits of 8-bit
+    // channels (the software renderer's is the window's own), else ARGB.
+    // Scaling here only where SDL would scale on the CPU: a paced flight
+    // in a 640 x 480 window under Xvfb took 2.1-2.3 % of a core with it,
+    // against 3.8-3.9 % with SDL's scaling and the sharp filter's two
+    // passes. A GPU scales for nothing, and a texture of the output's size
+    // would cost it more to send than the picture's.
+    SDL_RendererInfo info;
+    format = SDL_PIXELFORMAT_ARGB8888;
+    ownscaling = false;
+    if (SDL_GetRendererInfo(renderer, &info) == 0) {
+        uint32_t first = info.num_texture_formats ? info.texture_formats[0] : 0;
+        if (SDL_BITSPERPIXEL(first) >= 24 && SDL_BYTESPERPIXEL(first) == 4 &&
+            SDL_PIXELTYPE(first) == SDL_PIXELTYPE_PACKED32 &&
+            (SDL_PIXELLAYOUT(first) == SDL_PACKEDLAYOUT_8888))
+            format = first;
+        ownscaling = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
+    if (pixelformat) SDL_FreeFormat(pixelformat);
+    pixelformat = SDL_AllocFormat(format);
+    picture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, vgawidth, vgaheight);
     if (!picture) return false;
     SDL_SetTextureScaleMode(picture, SDL_ScaleModeNearest);
     makearrow();
@@ -153,7 +221,8 @@ void picturestop()
     if (arrow) SDL_DestroyTexture(arrow);
     if (enlarged) SDL_DestroyTexture(enlarged);
     if (picture) SDL_DestroyTexture(picture);
-    arrow = enlarged = picture = nullptr;
+    if (scaled) SDL_DestroyTexture(scaled);
+    arrow = enlarged = picture = scaled = nullptr;
     renderer = nullptr;
 }
 
@@ -187,12 +256,18 @@ SDL_Rect outputrect()
 bool presentpicture(bool paused)
 {
     if (!picture || unchanged(paused)) return false;
-    widenpicture();
+    makecolours();
     SDL_Rect r = outputrect();
-    if (!(settings().feel.sharp && !settings().integer && drawsharp(r))) {
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, picture, nullptr, &r);
+    if (ownscaling && r.w > 0 && r.h > 0) {
+        clearoutside(r);
+        if (!drawscaled(r)) ownscaling = false;
+    }
+    if (!ownscaling) {
+        widenpicture();
+        if (!(settings().feel.sharp && !settings().integer && drawsharp(r))) {
+            clearoutside(r);
+            SDL_RenderCopy(renderer, picture, nullptr, &r);
+        }
     }
     if (arrow && mousevisible()) {
         // The driver draws its pointer on screen pixels: x is its 640-wide
