@@ -2,11 +2,11 @@
 # A paced windowed flight's cost: the game in a real SDL window under Xvfb,
 # flying the committed winning route at 70 frames a second, its CPU time
 # (all its threads, from /proc) over 25 s of flight as a share of one core.
-# Four machines: the SDL software renderer without a sound card and with
-# the Sound Blaster and its FM music (the SOUND menu's item chosen before
-# the play, audio through SDL's dummy device, which pulls in real time),
-# and the same two with SDL's default renderer (OpenGL, which under Xvfb is
-# Mesa's llvmpipe rasterizer on the CPU). The machine's load is printed
+# The SDL software renderer without a sound card and with the Sound
+# Blaster and its FM music (the SOUND menu's item chosen before the play,
+# audio through SDL's dummy device, which pulls in real time); the same two
+# with OpenGL, which under Xvfb is Mesa's llvmpipe rasterizer on the CPU;
+# and the renderer the game chooses by itself. The machine's load is printed
 # beside every figure: the share is of a core shared with whatever else runs.
 #   windowed-cpu.sh BINDIR [SECONDS]
 # Exit code 77 (skipped) without Xvfb or the game's data.
@@ -47,12 +47,13 @@ fly() {
     shift 3
     # SDL's software renderer draws into the window's surface, which SDL
     # itself would otherwise put on the screen through OpenGL: told not to,
-    # it goes to the X server as an image, all on the CPU.
-    if [ -n "$renderer" ]; then
-        export SDL_RENDER_DRIVER=$renderer SDL_FRAMEBUFFER_ACCELERATION=0
-    else
-        unset SDL_RENDER_DRIVER SDL_FRAMEBUFFER_ACCELERATION
-    fi
+    # it goes to the X server as an image, all on the CPU. No renderer
+    # named: the game chooses.
+    unset SDL_RENDER_DRIVER SDL_FRAMEBUFFER_ACCELERATION
+    case $renderer in
+    software) export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 ;;
+    ?*) export SDL_RENDER_DRIVER=$renderer ;;
+    esac
     SDL_AUDIODRIVER=dummy "$bindir/zuk" --data "$bindir" --no-mouse --seed 1 --input "$script" \
         --trace "$work/trace.txt" "$@" \
         >"$work/out.txt" 2>&1 &
@@ -75,10 +76,11 @@ fly() {
         return
     fi
     awk -v a="$t0" -v b="$t1" -v hz="$hz" -v s="$seconds" -v l="$label" -v load="$load" \
-        'BEGIN { printf "windowed flight, %-44s %5.1f %% of a core over %d s (load %s)\n", l ":", (b - a) * 100 / hz / s, s, load }'
+        'BEGIN { printf "windowed flight, %-48s %5.1f %% of a core over %d s (load %s)\n", l ":", (b - a) * 100 / hz / s, s, load }'
 }
 
 fly "software renderer, no sound card" software "$work/plain.txt" --no-audio
 fly "software renderer, Sound Blaster + FM music" software "$work/sb.txt"
-fly "default renderer (llvmpipe), no sound card" "" "$work/plain.txt" --no-audio
-fly "default renderer (llvmpipe), Sound Blaster + FM" "" "$work/sb.txt"
+fly "OpenGL (llvmpipe), no sound card" opengl "$work/plain.txt" --no-audio
+fly "OpenGL (llvmpipe), Sound Blaster + FM music" opengl "$work/sb.txt"
+fly "the game's own choice, Sound Blaster + FM music" "" "$work/sb.txt"
