@@ -1,9 +1,10 @@
 // Font files (loadfont), then each glyph the file holds drawn once and
 // text measured in the font. Codes whose table entries point at the same
 // glyph draw the same pixels, so each distinct glyph is drawn once, at a
-// place inside the screen and at one where it is clipped: drawing every
+// place inside the screen or at one where it is clipped: drawing every
 // code in every paint mode cost a hundred times more and reached no more;
-// so did the rows of a tall glyph that lie past the screen's end.
+// so did large glyphs (their rows are painted by the same loop as a
+// small one's) and drawing each glyph at both places.
 #include <set>
 
 #include "fuzzmachine.h"
@@ -36,16 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             unsigned entry = table + 2u * unsigned(code & 127);
             unsigned glyph = entry + 2 <= size ? unsigned(data[entry] | data[entry + 1] << 8) : 0;
             if (code < 128 && !drawn.insert(glyph).second) continue;
-            // Rows past the screen's end draw nothing and cost as much as
-            // the others: a glyph of thousands of rows is measured, not drawn.
+            // A large glyph is measured, not drawn: its rows go through the
+            // same loop as a small one's, at a hundred times the cost.
             unsigned width = glyph + 4 <= size ? unsigned(data[glyph] | data[glyph + 1] << 8) : 0;
             unsigned height =
                 glyph + 4 <= size ? unsigned(data[glyph + 2] | data[glyph + 3] << 8) : 0;
-            if (code < 128 && glyphbytesperrow(width) * height > 4096) continue;
+            if (code < 128 && glyphbytesperrow(width) * height > 256) continue;
+            // Inside the screen and clipped at its corner, by turns.
             char text[2] = {char(code), 0};
             settextpaint(code % 3);
-            drawtext(4, 4, text, f);
-            drawtext(316, 196, text, f);
+            drawtext(code % 2 ? 316 : 4, code % 2 ? 196 : 4, text, f);
         }
         farfree(f);
     });
