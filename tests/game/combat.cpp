@@ -97,7 +97,7 @@ TEST_F(combattest, EnemiesFireOnlyFromStrictlyInsideTheWindowsWidth)
     cell(1, 6) = 23;
     cell(16, 2) = 23;
     cell(17, 2) = 23;
-    gameoptions[2] = 7;
+    gameoptions[optionshotrate] = 7;
     start();
     enemiesfire();
     EXPECT_EQ(enemytable[0].cooldown, 0);
@@ -118,8 +118,8 @@ TEST_F(combattest, EnemiesFireOnlyFromStrictlyInsideTheWindowsWidth)
 TEST_F(combattest, ShotRateZeroFillsEveryEntryInOneFrame)
 {
     cell(5, 3) = 27;
-    gameoptions[1] = 50;
-    gameoptions[2] = 0;
+    gameoptions[optionenemyshots] = 50;
+    gameoptions[optionshotrate] = 0;
     start();
     enemiesfire();
     EXPECT_EQ(activeenemyshots, 50);
@@ -151,7 +151,7 @@ TEST_F(combattest, HitsCostDeathRateAndEndThePlayBelowZero)
     };
     for (const rate& r : {rate{5, 23}, rate{3, 37}, rate{0, 0}}) {
         SCOPED_TRACE(r.deathrate);
-        gameoptions[3] = r.deathrate;
+        gameoptions[optiondeathrate] = r.deathrate;
         start();
         // What is drawn just above and below the bar must survive the hits.
         resetpage();
@@ -368,7 +368,7 @@ TEST_F(combattest, StandingStillShotIsWithdrawnAndTheEnemyWaits)
         ASSERT_LT(seed, 100000u);
     }
     cell(6, 3) = 2;
-    gameoptions[2] = 3;
+    gameoptions[optionshotrate] = 3;
     start();
     pcsrand(seed);
     enemiesfire();
@@ -392,8 +392,8 @@ TEST_F(combattest, OneEnemyShotEntryMeansOneShotInTheAir)
     cell(5, 2) = 23;
     cell(7, 4) = 25;
     cell(9, 1) = 29;
-    gameoptions[1] = 1;
-    gameoptions[2] = 0;
+    gameoptions[optionenemyshots] = 1;
+    gameoptions[optionshotrate] = 0;
     start();
     int most = 0;
     for (int frame = 0; frame < 60; frame++) {
@@ -447,8 +447,10 @@ TEST_F(combattest, EachEnemyKindFiresFromItsPlaceWithItsVelocityAndSound)
     const int randomdy = pcrand() % 8 - 4;
     ASSERT_FALSE(randomdx == 0 && randomdy == 0);
     const kind kinds[] = {
-        {2, 12, 8, 2, randomdx, randomdy, {}}, {23, 13, 8, 2, -6, -6, {}},
-        {25, 14, 6, 2, -6, 6, {}},             {27, 22, 6, 2, 0, 8, {4}},
+        {2, 12, 8, 2, randomdx, randomdy, {}},
+        {23, 13, 8, 2, -6, -6, {}},
+        {25, 14, 6, 2, -6, 6, {}},
+        {27, 22, 6, 2, 0, 8, {4}},
         {29, 22, 6, 2, 0, -8, {4}},
     };
     soundlog sounds(path("trace.jsonl"));
@@ -525,9 +527,8 @@ TEST_F(combattest, EnemyShotsLeaveAtTheWindowsSidesAndTheWorldsEnds)
         {1, 50, -2, 0, 100, false, false},  // left of the window
         {200, 1, 0, -2, 100, false, false}, // above the world
         {200, 110, 0, 2, 100, true, false}, // y 112 is still inside
-        {200, 110, 0, 3, 100, false, false},
-        {104, 14, 0, 2, 100, false, true},  // into the ship
-        {104, 14, 0, 2, 1, false, false},   // its last frame: it moves but cannot hit
+        {200, 110, 0, 3, 100, false, false}, {104, 14, 0, 2, 100, false, true}, // into the ship
+        {104, 14, 0, 2, 1, false, false}, // its last frame: it moves but cannot hit
     };
     for (const flight& f : flights) {
         SCOPED_TRACE(testing::Message() << f.x << "," << f.y << " by " << f.dx << "," << f.dy);
@@ -541,7 +542,7 @@ TEST_F(combattest, EnemyShotsLeaveAtTheWindowsSidesAndTheWorldsEnds)
         EXPECT_EQ(enemyshottable[0].active, f.stays ? 1 : 0);
         EXPECT_EQ(objecttable[37].on, f.stays ? 1 : 0);
         EXPECT_EQ(activeenemyshots, f.stays ? 1 : 0);
-        EXPECT_EQ(energy, before - (f.hits ? gameoptions[3] : 0));
+        EXPECT_EQ(energy, before - (f.hits ? gameoptions[optiondeathrate] : 0));
     }
 }
 

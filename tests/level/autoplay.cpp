@@ -522,10 +522,8 @@ flight fly(skill who, unsigned seed, int maxframes)
     flight f;
     f.who = who;
     f.seed = seed;
-    gameoptions[0] = 1;
-    gameoptions[1] = 50;
-    gameoptions[2] = 2;
-    gameoptions[3] = 5;
+    for (const gameoptionrow& row : gameoptiontable) // the options a new player starts with
+        gameoptions[row.index] = row.defaultvalue;
     std::memset(keystate, 0, sizeof keystate);
     pcsrand(seed);
 
@@ -568,8 +566,8 @@ flight fly(skill who, unsigned seed, int maxframes)
                 loss.sourcex = sourcex[size_t(j)];
             }
         }
-        if (energy < before && gameoptions[3] > 0) {
-            loss.hits = (before - energy) / gameoptions[3];
+        if (energy < before && gameoptions[optiondeathrate] > 0) {
+            loss.hits = (before - energy) / gameoptions[optiondeathrate];
             f.hits += loss.hits;
             f.losses.push_back(loss);
         }
