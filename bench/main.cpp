@@ -8,8 +8,7 @@
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     char arg0[] = "zukbench";
     char arg1[] = "--headless";
     char arg2[] = "--no-audio";
