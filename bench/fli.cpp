@@ -140,15 +140,17 @@ double bestof3(const std::string& command)
     return best;
 }
 
-// ffmpeg's frames a second on the file: its decode of the whole file to
-// the null muxer less its decode of the first frame alone; 0 without it.
-double ffmpegrate(const testfile& t)
+// ffmpeg's frames a second on the file, on one thread: its decode of the
+// file ten times over to the null muxer less its decode of the first frame
+// alone (its start-up); 0 without it. `perpass` counts the ring frame,
+// which ffmpeg decodes too.
+double ffmpegrate(const testfile& t, int perpass)
 {
-    std::string ffmpeg = "ffmpeg -v error -nostdin -i ";
-    double full = bestof3(ffmpeg + t.path + " -f null -");
-    double one = bestof3(ffmpeg + t.onepath + " -f null -");
+    std::string ffmpeg = "ffmpeg -v error -nostdin -threads 1 ";
+    double full = bestof3(ffmpeg + "-stream_loop 9 -i " + t.path + " -f null -");
+    double one = bestof3(ffmpeg + "-i " + t.onepath + " -f null -");
     if (full <= 0 || one <= 0 || full <= one) return 0;
-    return (fileframes - 1) / (full - one);
+    return (10.0 * perpass - 1) / (full - one);
 }
 
 // Pillow's frames a second, timed inside Python around its frame loop
@@ -216,7 +218,8 @@ void fli_decode(benchmark::State& state)
     double rate = double(state.iterations()) * fileframes / seconds;
     state.counters["zuk frames/s"] = rate;
     std::string label = state.range(0) == 1 ? "byte-run frames only" : "mixed chunks";
-    double ffmpeg = ffmpegrate(t), pillow = pillowrate(t);
+    double ffmpeg = ffmpegrate(t, state.range(0) == 1 ? fileframes : fileframes + 1);
+    double pillow = pillowrate(t);
     if (ffmpeg > 0) {
         state.counters["ffmpeg frames/s"] = ffmpeg;
         state.counters["zuk/ffmpeg"] = rate / ffmpeg;
