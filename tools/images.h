@@ -33,8 +33,9 @@ std::vector<uint8_t> spritefilebytes(const spritefile& sf);
 // on failure prints "zuktool COMMAND: why".
 bool librarymember(const std::string& command, const std::string& library, const std::string& name,
                    std::vector<uint8_t>& data);
-// The game's library beside the zuktool executable (the build puts both in
-// one folder), or "" when it is not there.
+// The game's library where the game finds it ($ZUK_DATA, the installed
+// data folder, beside zuktool as built, the XDG data folders), or "" when
+// there is none.
 std::string gamelibrary();
 
 } // namespace tool
@@ -57,7 +58,7 @@ tilemeaning meaningof(int tile);
 void drawtile(const spritefile& tiles, int t, uint8_t* at, std::size_t pitch);
 
 // The tile sprites a map command uses: the file given, or the game's
-// scene.spr from the library beside zuktool.
+// scene.spr from its library (gamelibrary).
 bool loadtiles(const std::string& command, const std::string& path, spritefile& tiles);
 
 // The commands other files' command lines run.

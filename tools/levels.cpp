@@ -69,8 +69,8 @@ bool loadtiles(const std::string& command, const std::string& path, spritefile& 
     if (!path.empty()) return readspritefile(command, path, tiles);
     std::string lib = gamelibrary();
     if (lib.empty())
-        return fail(command, "no --sprites given and no star.zuk beside zuktool to take "
-                             "scene.spr from"),
+        return fail(command, "no --sprites given and no star.zuk of the game (set ZUK_DATA "
+                             "to its folder) to take scene.spr from"),
                false;
     std::vector<uint8_t> data;
     if (!librarymember(command, lib, "scene.spr", data)) return false;

@@ -1,5 +1,7 @@
 // zuktool pack, list, extract, check: the resource library.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -10,6 +12,7 @@
 #include "tools/images.h"
 #include "tools/toolcommon.h"
 #include "tools/zuktool.h"
+#include "zukinstall.h"
 #include "zuksettings.h"
 
 namespace {
@@ -245,9 +248,41 @@ bool tool::librarymember(const std::string& command, const std::string& path,
 
 std::string tool::gamelibrary()
 {
-    std::error_code ec;
-    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return "";
-    auto lib = self.parent_path() / "star.zuk";
-    return std::filesystem::exists(lib, ec) ? lib.string() : "";
+    // The library the game itself would load, looked for where the game
+    // looks: $ZUK_DATA when set, else the installed data folder beside the
+    // executable's, the executable's own folder (as built), then zuk under
+    // the XDG data folders. An installed zuktool lives in bin/ with the
+    // data in share/zuk, so the build's layout alone would never find it.
+    std::vector<std::filesystem::path> places;
+    auto env = [](const char* name) {
+        const char* v = std::getenv(name);
+        return std::string(v ? v : "");
+    };
+    if (const std::string given = env("ZUK_DATA"); !given.empty())
+        places.push_back(given);
+    else {
+        std::error_code ec;
+        auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (!ec) {
+            places.push_back(self.parent_path() / ZUK_DATA_RELATIVE);
+            places.push_back(self.parent_path());
+        }
+        std::string home = env("XDG_DATA_HOME");
+        if (home.empty() && !env("HOME").empty()) home = env("HOME") + "/.local/share";
+        if (!home.empty()) places.push_back(std::filesystem::path(home) / "zuk");
+        std::string dirs = env("XDG_DATA_DIRS");
+        if (dirs.empty()) dirs = "/usr/local/share:/usr/share";
+        for (std::size_t at = 0; at <= dirs.size();) {
+            std::size_t colon = std::min(dirs.find(':', at), dirs.size());
+            const std::string dir = dirs.substr(at, colon - at);
+            if (!dir.empty() && dir[0] == '/') places.push_back(std::filesystem::path(dir) / "zuk");
+            at = colon + 1;
+        }
+    }
+    for (const auto& place : places) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(place / "star.zuk", ec))
+            return (place / "star.zuk").lexically_normal().string();
+    }
+    return "";
 }

@@ -92,8 +92,8 @@ int totext(const std::string& in, const std::string& out)
     return tool::ok;
 }
 
-const char spriteshelp[] =
-    "The tile sprites (a .spr file; default: scene.spr of the star.zuk beside zuktool)";
+const char spriteshelp[] = "The tile sprites (a .spr file; default: scene.spr of the game's "
+                           "star.zuk, found as the game finds it)";
 
 int runmap(int argc, char** argv)
 {

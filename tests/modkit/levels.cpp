@@ -6,6 +6,7 @@
 #include "game/play.h"
 #include "modkit.h"
 #include "platform/pngfile.h"
+#include "zukinstall.h"
 
 namespace {
 
@@ -180,6 +181,47 @@ TEST_F(leveltest, BadMapsAndSpritesGiveNoPictureAndNoTiledMap)
     EXPECT_NE(output.find("cannot write"), std::string::npos) << output;
     EXPECT_FALSE(std::filesystem::exists(file("scene.tsx")));
     EXPECT_FALSE(std::filesystem::exists(file("scene.png")));
+}
+
+// Without --sprites the map commands draw with the game's own tiles,
+// wherever the game's library is found: an installed zuktool sits in bin/
+// with the data in share/zuk, not beside it.
+TEST_F(leveltest, TheGamesTilesAreFoundAsTheGameFindsItsData)
+{
+    std::string map = gamefile("krizel.map");
+    ASSERT_EQ(zuktool("map to-png " + map + " " + file("built.png")), 0);
+    const std::filesystem::path root = file("prefix"), bindir = root / "bin";
+    const std::filesystem::path datadir = (bindir / ZUK_DATA_RELATIVE).lexically_normal();
+    std::filesystem::create_directories(bindir);
+    std::filesystem::create_directories(datadir);
+    std::filesystem::copy_file(bin + "/zuktool", bindir / "zuktool");
+    std::filesystem::create_directories(file("alone"));
+    std::filesystem::copy_file(bin + "/zuktool", file("alone/zuktool"));
+    // No library in the home or system data folders of this run.
+    const std::string clean = "env -u ZUK_DATA XDG_DATA_HOME='" + file("nothing") +
+                              "' XDG_DATA_DIRS='" + file("nothing") + "' ";
+    struct {
+        std::string program, environment, library;
+    } cases[] = {
+        {(bindir / "zuktool").string(), clean, (datadir / "star.zuk").string()},
+        {file("alone/zuktool"), "ZUK_DATA='" + file("chosen") + "' ", file("chosen/star.zuk")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program + " with " + c.library);
+        std::filesystem::create_directories(std::filesystem::path(c.library).parent_path());
+        std::string output;
+        EXPECT_NE(
+            sh(clean + c.environment + c.program + " map to-png " + map + " out.png", &output), 0)
+            << "no library yet\n"
+            << output;
+        EXPECT_NE(output.find("no --sprites given"), std::string::npos) << output;
+        std::filesystem::copy_file(bin + "/star.zuk", c.library);
+        ASSERT_EQ(
+            sh(clean + c.environment + c.program + " map to-png " + map + " out.png", &output), 0)
+            << output;
+        EXPECT_EQ(readbytes(file("out.png")), readbytes(file("built.png")));
+        std::filesystem::remove(file("out.png"));
+    }
 }
 
 // The level picture, cut at the view of a flight, against a screenshot of
