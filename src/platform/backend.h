@@ -91,10 +91,10 @@ struct machinesettings {
     bool fullscreen = false;                             // --fullscreen
     feelsettings feel;
     bool farpeak = false; // --far-peak
-    std::string program = "zuk";
-    std::string title = "zuk"; // the window's
-    std::string helptext;      // the program's part of --help, after the options
-    std::string startdir;      // the working directory at start-up
+    std::string program;  // in messages: the executable's name until told
+    std::string title;    // the window's
+    std::string helptext; // the program's part of --help, after the options
+    std::string startdir; // the working directory at start-up
 };
 machinesettings& settings();
 // machineconfig() for the machine itself (a window that cannot open makes

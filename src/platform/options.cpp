@@ -208,7 +208,13 @@ void listrow(std::FILE* out, const programoption& o, bool manual)
 
 machinesettings& settings()
 {
-    static machinesettings s;
+    // Before machinestart() names the program, messages carry the name it
+    // was started by.
+    static machinesettings s = [] {
+        machinesettings named;
+        named.program = named.title = program_invocation_short_name;
+        return named;
+    }();
     return s;
 }
 

@@ -1,6 +1,8 @@
 // The toolkit's start-up: the machine brought up on the backends this
 // build links. The machine itself names no backend, so that a program (or
 // a test) that never opens a window need not carry SDL's code.
+#include <cerrno> // program_invocation_short_name
+
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/machine.h"
@@ -14,6 +16,6 @@ void machinestart(int argc, char** argv, const programinfo& program)
 
 void machinestart(int argc, char** argv, const char* program)
 {
-    const char* name = program ? program : "zuk";
+    const char* name = program ? program : program_invocation_short_name;
     machinestart(argc, argv, programinfo{name, name});
 }
