@@ -72,6 +72,7 @@ struct feelsettings {
     std::string presentlog;  // tests: a line for every present (time, frame)
     unsigned stallevery = 0; // tests: every Nth frame is held up stallms
     unsigned stallms = 0;
+    std::string padscript;  // tests: a virtual controller worked by this script
     unsigned loseaudio = 0; // tests: the audio device counts as lost every N seconds
 };
 
@@ -130,6 +131,9 @@ void keyboardkey(uint8_t make, bool extended, bool down);
 // Stores a key at the tail of the BIOS buffer as INT 9 does (the character
 // in the low byte, the scan code in the high); a full buffer drops it.
 void storekey(uint8_t character, uint8_t scan);
+// True when the last key the program read came through the BIOS read
+// (INT 16h, as an entry field reads), false after a DOS read.
+bool keyreadbybios();
 // True when the BIOS buffer (or the DOS layer's pending scan code) holds a key.
 bool keywaiting();
 

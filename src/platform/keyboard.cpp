@@ -356,8 +356,18 @@ int kbhit()
     return keywaiting() ? 1 : 0;
 }
 
+namespace {
+bool readbybios; // the last key was read through INT 16h, not DOS
+}
+
+bool keyreadbybios()
+{
+    return readbybios;
+}
+
 int getch()
 {
+    readbybios = false;
     if (pendingscan >= 0) {
         int scan = pendingscan;
         pendingscan = -1;
@@ -375,6 +385,7 @@ int getch()
 
 int bioskey()
 {
+    readbybios = true;
     waitforkey();
     uint16_t word = takekey();
     uint8_t character = uint8_t(word);

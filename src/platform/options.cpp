@@ -139,6 +139,8 @@ const programoption machinerows[] = {
     {"--present-log", "FILE", "tests: write the time and frame of every present (window)",
      [](const std::string& v) { settings().feel.presentlog = startpath(v); }},
     {"--stall", "N:MS", "tests: hold every Nth frame up MS milliseconds (window)", stall},
+    {"--pad-script", "FILE", "tests: a virtual game controller worked by FILE (window)",
+     [](const std::string& v) { settings().feel.padscript = startpath(v); }},
     {"--lose-audio", "N", "tests: the audio device is lost every N seconds (window)",
      [](const std::string& v) { settings().feel.loseaudio = unsigned(optionnumber(v, 3600)); }},
     {"--fullscreen", nullptr, "start in fullscreen; F11 toggles (window)",
@@ -154,21 +156,33 @@ const programoption machinerows[] = {
 // clang-format on
 
 // What --help says after the options and the program's own text.
-const char* const helpfooter = "\n"
-                               "Keys in the window:\n"
-                               "  F11                   fullscreen on and off\n"
-                               "  F12                   screenshot (the path is printed)\n"
-                               "  Pause                 stop until the next key\n"
-                               "\n"
-                               "A game controller works as the keys:\n"
-                               "  D-pad, left stick     arrows\n"
-                               "  A                     Ctrl\n"
-                               "  B                     Alt\n"
-                               "  X                     Space\n"
-                               "  Y                     F10\n"
-                               "  Start                 Enter\n"
-                               "  Back                  Esc\n"
-                               "  Guide                 Pause\n";
+const char* const helpfooter =
+    "\n"
+    "Keys in the window:\n"
+    "  F11                   fullscreen on and off\n"
+    "  F12                   screenshot (the path is printed)\n"
+    "  Pause                 stop until the next key\n"
+    "\n"
+    "A game controller:\n"
+    "  while the mouse pointer shows (the menus):\n"
+    "  D-pad, left stick     move the pointer\n"
+    "  A, B                  left and right mouse button\n"
+    "  in a flight:\n"
+    "  D-pad, left stick     arrows\n"
+    "  A                     Ctrl (fire)\n"
+    "  B                     Alt (bomb)\n"
+    "  in the option editor, the intro and the INFO picture:\n"
+    "  D-pad up, down        step the digit under the cursor\n"
+    "  D-pad left, right     arrows\n"
+    "  A, B, X               Enter, Esc, Delete\n"
+    "  always:\n"
+    "  X                     Space\n"
+    "  Y                     F10\n"
+    "  Start                 Enter\n"
+    "  Back                  Esc\n"
+    "  Guide                 Pause\n"
+    "  (--set controller.pointer=false: the controller gives keys only,\n"
+    "  as in a flight, everywhere)\n";
 
 const programoption* findoption(const std::string& name)
 {

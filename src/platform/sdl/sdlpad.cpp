@@ -1,12 +1,38 @@
-// Game controllers: the D-pad and the left stick are the grey arrow keys,
-// A is Ctrl (fire), B is Alt (bomb), X is Space, Y is F10 (the menu bar),
-// Start is Enter, Back is Esc and Guide is Pause. A key goes down when the first of its
-// sources does and up when the last lets go, so D-pad and stick together
-// never release a key that one of them still holds.
+// Game controllers. The game reads only keys and the mouse, so a controller
+// is worked into those, by what the program is doing:
+//
+// - The mouse pointer shows (the menus, with a mouse): the left stick and
+//   the D-pad move the pointer, smoothly and faster the longer they are
+//   held, across the whole screen in about a second; A is the left button,
+//   B the right.
+// - A play (its own keyboard handler on the keyboard interrupt): the D-pad
+//   and the left stick are the grey arrow keys, A is Ctrl (fire), B is Alt
+//   (bomb).
+// - Otherwise the program reads keys through the BIOS: the introduction,
+//   the information picture, the option editor's entry field (and, without
+//   a mouse, the menus' keys once the entry field reads them). There the
+//   D-pad's left and right are the arrow keys, up and down step the digit
+//   under the cursor (typed over it, the cursor kept on it), A is Enter,
+//   B is Esc and X is Delete.
+// - Always: X is Space, Y is F10 (the menu bar), Start is Enter, Back is
+//   Esc, Guide is Pause.
+//
+// Without a mouse the menus are worked as keys: D-pad arrows, Y F10, Start
+// Enter. A button lets go of whatever it did when it was pressed, whatever
+// the program does by then; a key goes down when the first of its sources
+// does and up when the last lets go.
 #include "platform/sdl/sdlpad.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <map>
+#include <sstream>
+#include <string>
+#include <vector>
 
+#include "platform/backend.h"
 #include "platform/scancodes.h"
 
 namespace {
@@ -22,47 +48,105 @@ consteval padkey key(std::string_view name)
 }
 
 constexpr padkey up = key("up"), down = key("down"), left = key("left"), right = key("right");
+constexpr padkey pausekey = {scanpauseprefix, false};
+
+enum class padmode { keys, pointer, entry };
+
+padmode currentmode()
+{
+    if (settings().feel.padpointer && mousevisible()) return padmode::pointer;
+    bool bios = getvect(keyboardvector) == biosint9;
+    if (bios && (mouseinstalled() || keyreadbybios())) return padmode::entry;
+    return padmode::keys;
+}
+
+// What a press did, so that its release undoes just that.
+struct action {
+    enum { none, keyhold, mousebutton } what = none;
+    padkey k{};
+    int bit = 0;
+};
 
 // Held sources per key (make | extended << 8).
 std::map<int, int> holders;
 std::map<SDL_JoystickID, SDL_GameController*> pads;
-// Stick directions held, per controller: bit 0 left, 1 right, 2 up, 3 down.
+// Stick directions held as keys, per controller: bit 0 left, 1 right, 2 up, 3 down.
 std::map<SDL_JoystickID, int> stickheld;
-// Buttons held, per controller, one bit a button.
-std::map<SDL_JoystickID, uint32_t> buttonsheld;
+// What each held button did, per controller and button.
+std::map<std::pair<SDL_JoystickID, int>, action> pressed;
+// D-pad directions held while they move the pointer: bit 0 left, 1 right, 2 up, 3 down.
+std::map<SDL_JoystickID, int> dpadheld;
+int mousebits; // the driver's buttons the controllers hold
+padmode mode = padmode::keys;
+padoutput out;
 
-constexpr int pressat = 16000, releaseat = 10000; // hysteresis on the stick
+// The pointer, in screen pixels with fractions, and how long it has moved.
+double pointerx, pointery;
+int lastx = -1, lasty = -1; // the driver's position as last set from here
+double movingfor;           // seconds
+uint32_t lastframe;
 
-void hold(padkey k, bool on, padkeysender send)
+// The entry field's cursor and the digit each place was stepped to.
+int cursorplace;
+std::map<int, int> digits;
+
+// Tests: a controller of SDL's own, and what it does when.
+SDL_Joystick* virtualpad;
+struct scripted {
+    uint32_t ms;
+    bool axis;
+    int which, value;
+};
+std::vector<scripted> script;
+size_t scriptnext;
+uint32_t scriptstart;
+
+constexpr int pressat = 16000, releaseat = 10000; // hysteresis on the stick as keys
+constexpr int deadzone = 6000;                    // the stick as the pointer
+
+void hold(padkey k, bool on)
 {
     int& n = holders[k.make | (k.extended ? 0x100 : 0)];
     if (on && n++ == 0)
-        send(k.make, k.extended, true);
+        out.key(k.make, k.extended, true);
     else if (!on && n > 0 && --n == 0)
-        send(k.make, k.extended, false);
+        out.key(k.make, k.extended, false);
 }
 
-bool buttonkey(int button, padkey& k)
+void tap(padkey k)
+{
+    out.key(k.make, k.extended, true);
+    out.key(k.make, k.extended, false);
+}
+
+void stickaskeys(SDL_JoystickID id, int axis, int value)
+{
+    int& held = stickheld[id];
+    int lowbit = axis == SDL_CONTROLLER_AXIS_LEFTX ? 1 : 4; // left or up
+    int highbit = lowbit << 1;                              // right or down
+    padkey low = axis == SDL_CONTROLLER_AXIS_LEFTX ? left : up;
+    padkey high = axis == SDL_CONTROLLER_AXIS_LEFTX ? right : down;
+    auto set = [&](int bit, padkey k, bool on) {
+        if (bool(held & bit) == on) return;
+        held = on ? held | bit : held & ~bit;
+        hold(k, on);
+    };
+    set(lowbit, low, (held & lowbit) ? value < -releaseat : value < -pressat);
+    set(highbit, high, (held & highbit) ? value > releaseat : value > pressat);
+}
+
+void setmouse(int bit, bool on)
+{
+    mousebits = on ? mousebits | bit : mousebits & ~bit;
+    int x = 0, y = 0, b = 0;
+    mouseposition(x, y, b);
+    out.pointer(x, y, mousebits);
+}
+
+// The same button in every mode.
+bool commonkey(int button, padkey& k)
 {
     switch (button) {
-    case SDL_CONTROLLER_BUTTON_DPAD_UP:
-        k = up;
-        return true;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-        k = down;
-        return true;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-        k = left;
-        return true;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-        k = right;
-        return true;
-    case SDL_CONTROLLER_BUTTON_A:
-        k = key("ctrl");
-        return true;
-    case SDL_CONTROLLER_BUTTON_B:
-        k = key("alt");
-        return true;
     case SDL_CONTROLLER_BUTTON_X:
         k = key("space");
         return true;
@@ -75,45 +159,202 @@ bool buttonkey(int button, padkey& k)
     case SDL_CONTROLLER_BUTTON_BACK:
         k = key("esc");
         return true;
-    case SDL_CONTROLLER_BUTTON_GUIDE: // the Pause key: pauses, and again goes on
-        k = {scanpauseprefix, false};
+    case SDL_CONTROLLER_BUTTON_GUIDE: // pauses, and again goes on
+        k = pausekey;
         return true;
     default:
         return false;
     }
 }
 
-void stick(SDL_JoystickID id, int axis, int value, padkeysender send)
+// Steps the digit under the entry field's cursor and types it there; the
+// Left after it keeps the cursor on the digit (the field starts in
+// overwrite mode, which typing keeps).
+void stepdigit(int by)
 {
-    int& held = stickheld[id];
-    int lowbit = axis == SDL_CONTROLLER_AXIS_LEFTX ? 1 : 4; // left or up
-    int highbit = lowbit << 1;                              // right or down
-    padkey low = axis == SDL_CONTROLLER_AXIS_LEFTX ? left : up;
-    padkey high = axis == SDL_CONTROLLER_AXIS_LEFTX ? right : down;
-    auto set = [&](int bit, padkey k, bool on) {
-        if (bool(held & bit) == on) return;
-        held = on ? held | bit : held & ~bit;
-        hold(k, on, send);
+    int& d = digits[cursorplace];
+    d = (d + by + 10) % 10;
+    tap({uint8_t(d == 0 ? scancode("0") : scancode("1") + d - 1), false});
+    tap(left);
+}
+
+action pressbutton(int button)
+{
+    action a;
+    padkey k;
+    auto keyhold = [&](padkey held) {
+        a.what = action::keyhold;
+        a.k = held;
+        hold(held, true);
     };
-    set(lowbit, low, (held & lowbit) ? value < -releaseat : value < -pressat);
-    set(highbit, high, (held & highbit) ? value > releaseat : value > pressat);
+    int dir = button == SDL_CONTROLLER_BUTTON_DPAD_LEFT    ? 1
+              : button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT ? 2
+              : button == SDL_CONTROLLER_BUTTON_DPAD_UP    ? 4
+              : button == SDL_CONTROLLER_BUTTON_DPAD_DOWN  ? 8
+                                                           : 0;
+    switch (mode) {
+    case padmode::pointer:
+        if (dir) return a; // moves the pointer while held (padframe)
+        if (button == SDL_CONTROLLER_BUTTON_A || button == SDL_CONTROLLER_BUTTON_B) {
+            a.what = action::mousebutton;
+            a.bit = button == SDL_CONTROLLER_BUTTON_A ? 1 : 2;
+            setmouse(a.bit, true);
+            return a;
+        }
+        break;
+    case padmode::entry:
+        if (dir == 4 || dir == 8) {
+            stepdigit(dir == 4 ? 1 : -1);
+            return a;
+        }
+        if (dir == 1 || dir == 2) {
+            cursorplace = std::max(0, cursorplace + (dir == 1 ? -1 : 1));
+            keyhold(dir == 1 ? left : right);
+            return a;
+        }
+        if (button == SDL_CONTROLLER_BUTTON_A) keyhold(key("enter"));
+        if (button == SDL_CONTROLLER_BUTTON_B) keyhold(key("esc"));
+        if (button == SDL_CONTROLLER_BUTTON_X) keyhold(key("delete"));
+        if (a.what != action::none) return a;
+        break;
+    case padmode::keys:
+        if (dir) {
+            keyhold(dir == 1 ? left : dir == 2 ? right : dir == 4 ? up : down);
+            return a;
+        }
+        if (button == SDL_CONTROLLER_BUTTON_A) keyhold(key("ctrl"));
+        if (button == SDL_CONTROLLER_BUTTON_B) keyhold(key("alt"));
+        if (a.what != action::none) return a;
+        break;
+    }
+    if (commonkey(button, k)) keyhold(k);
+    return a;
+}
+
+void releasebutton(const action& a)
+{
+    if (a.what == action::keyhold) hold(a.k, false);
+    if (a.what == action::mousebutton) setmouse(a.bit, false);
+}
+
+int dpadbit(int button)
+{
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        return 1;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        return 2;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return 4;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+// The program changed what it does: the stick's arrow keys are let go of
+// when it starts to move the pointer, and pressed as it stands when it
+// stops; an entry field starts at its first place.
+void changemode(padmode to)
+{
+    bool keysbefore = mode != padmode::pointer, keysafter = to != padmode::pointer;
+    mode = to;
+    if (keysbefore != keysafter)
+        for (auto& [id, pad] : pads) {
+            stickaskeys(id, SDL_CONTROLLER_AXIS_LEFTX,
+                        keysafter ? SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX) : 0);
+            stickaskeys(id, SDL_CONTROLLER_AXIS_LEFTY,
+                        keysafter ? SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY) : 0);
+        }
+    if (to == padmode::entry) {
+        cursorplace = 0;
+        digits.clear();
+    }
+    movingfor = 0;
 }
 
 // Lets go of everything a controller held (it was unplugged).
-void release(SDL_JoystickID id, padkeysender send)
+void release(SDL_JoystickID id)
 {
     auto it = pads.find(id);
     if (it == pads.end()) return;
-    for (int b = 0; b < 32; ++b) {
-        padkey k;
-        if ((buttonsheld[id] >> b & 1) && buttonkey(b, k)) hold(k, false, send);
+    for (auto p = pressed.begin(); p != pressed.end();) {
+        if (p->first.first == id) {
+            releasebutton(p->second);
+            p = pressed.erase(p);
+        } else {
+            ++p;
+        }
     }
-    stick(id, SDL_CONTROLLER_AXIS_LEFTX, 0, send);
-    stick(id, SDL_CONTROLLER_AXIS_LEFTY, 0, send);
+    stickaskeys(id, SDL_CONTROLLER_AXIS_LEFTX, 0);
+    stickaskeys(id, SDL_CONTROLLER_AXIS_LEFTY, 0);
     SDL_GameControllerClose(it->second);
     pads.erase(it);
     stickheld.erase(id);
-    buttonsheld.erase(id);
+    dpadheld.erase(id);
+}
+
+void readscript(const std::string& path)
+{
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(stderr, "%s: cannot read the controller script %s\n",
+                     settings().program.c_str(), path.c_str());
+        return;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        uint32_t ms = 0;
+        std::string kind, name;
+        int value = 0;
+        if (line.empty() || line[0] == '#' || !(words >> ms >> kind >> name >> value)) continue;
+        bool axis = kind == "axis";
+        int which = axis ? int(SDL_GameControllerGetAxisFromString(name.c_str()))
+                         : int(SDL_GameControllerGetButtonFromString(name.c_str()));
+        if (which < 0) {
+            std::fprintf(stderr, "%s: no controller %s '%s'\n", settings().program.c_str(),
+                         kind.c_str(), name.c_str());
+            continue;
+        }
+        script.push_back({ms, axis, which, value});
+    }
+}
+
+// Tests: a virtual controller of SDL's own, plugged in at start-up and
+// worked by a script of "MS button NAME 0|1" and "MS axis NAME VALUE" lines
+// (milliseconds from start-up, SDL's names: a, b, dpup, leftx, ...).
+void attachvirtualpad()
+{
+    const std::string& path = settings().feel.padscript;
+    if (path.empty()) return;
+    readscript(path);
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "zuk test controller";
+    int index = SDL_JoystickAttachVirtualEx(&desc);
+    if (index >= 0) virtualpad = SDL_JoystickOpen(index);
+    if (!virtualpad)
+        std::fprintf(stderr, "%s: no virtual controller: %s\n", settings().program.c_str(),
+                     SDL_GetError());
+    scriptstart = SDL_GetTicks();
+}
+
+void playscript()
+{
+    if (!virtualpad) return;
+    uint32_t now = SDL_GetTicks() - scriptstart;
+    while (scriptnext < script.size() && script[scriptnext].ms <= now) {
+        const scripted& s = script[scriptnext++];
+        if (s.axis)
+            SDL_JoystickSetVirtualAxis(virtualpad, s.which, int16_t(s.value));
+        else
+            SDL_JoystickSetVirtualButton(virtualpad, s.which, uint8_t(s.value));
+    }
 }
 
 } // namespace
@@ -121,6 +362,7 @@ void release(SDL_JoystickID id, padkeysender send)
 void padstart()
 {
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    attachvirtualpad();
 }
 
 void padstop()
@@ -128,11 +370,21 @@ void padstop()
     for (auto& [id, pad] : pads)
         SDL_GameControllerClose(pad);
     pads.clear();
+    if (virtualpad) {
+        SDL_JoystickClose(virtualpad);
+        virtualpad = nullptr;
+    }
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
-bool padevent(const SDL_Event& e, padkeysender send)
+int padmousebuttons()
 {
+    return mousebits;
+}
+
+bool padevent(const SDL_Event& e, const padoutput& output)
+{
+    out = output;
     switch (e.type) {
     case SDL_CONTROLLERDEVICEADDED:
         if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
@@ -144,25 +396,82 @@ bool padevent(const SDL_Event& e, padkeysender send)
         }
         return true;
     case SDL_CONTROLLERDEVICEREMOVED:
-        release(e.cdevice.which, send);
+        release(e.cdevice.which);
         return true;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
-        padkey k;
+        auto id = std::make_pair(e.cbutton.which, int(e.cbutton.button));
         bool on = e.type == SDL_CONTROLLERBUTTONDOWN;
-        uint32_t bit = e.cbutton.button < 32 ? 1u << e.cbutton.button : 0;
-        uint32_t& held = buttonsheld[e.cbutton.which];
-        if (bit && bool(held & bit) != on && buttonkey(e.cbutton.button, k)) {
-            held ^= bit;
-            hold(k, on, send);
+        int& dpad = dpadheld[e.cbutton.which];
+        int bit = dpadbit(e.cbutton.button);
+        dpad = on ? dpad | bit : dpad & ~bit;
+        if (on && !pressed.count(id)) {
+            if (currentmode() != mode) changemode(currentmode());
+            pressed[id] = pressbutton(e.cbutton.button);
+        } else if (!on && pressed.count(id)) {
+            releasebutton(pressed[id]);
+            pressed.erase(id);
         }
         return true;
     }
     case SDL_CONTROLLERAXISMOTION:
-        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
-            stick(e.caxis.which, e.caxis.axis, e.caxis.value, send);
+        if ((e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ||
+             e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) &&
+            mode != padmode::pointer)
+            stickaskeys(e.caxis.which, e.caxis.axis, e.caxis.value);
         return true;
     default:
         return false;
     }
+}
+
+void padframe(const padoutput& output)
+{
+    out = output;
+    playscript();
+    padmode now = currentmode();
+    if (now != mode) changemode(now);
+    uint32_t ms = SDL_GetTicks();
+    double dt = lastframe ? std::min(0.1, (ms - lastframe) / 1000.0) : 0;
+    lastframe = ms;
+    if (mode != padmode::pointer) return;
+    double vx = 0, vy = 0;
+    for (auto& [id, pad] : pads) {
+        auto axis = [&](SDL_GameControllerAxis a) {
+            int v = SDL_GameControllerGetAxis(pad, a);
+            if (std::abs(v) < deadzone) return 0.0;
+            double s = (std::abs(v) - deadzone) / double(32767 - deadzone);
+            s = std::min(1.0, s * s); // fine steps near the middle
+            return v < 0 ? -s : s;
+        };
+        vx += axis(SDL_CONTROLLER_AXIS_LEFTX);
+        vy += axis(SDL_CONTROLLER_AXIS_LEFTY);
+        int d = dpadheld[id];
+        vx += (d & 2 ? 1 : 0) - (d & 1 ? 1 : 0);
+        vy += (d & 8 ? 1 : 0) - (d & 4 ? 1 : 0);
+    }
+    double length = std::hypot(vx, vy);
+    if (length < 1e-6) {
+        movingfor = 0;
+        return;
+    }
+    if (length > 1) {
+        vx /= length;
+        vy /= length;
+    }
+    // 60 screen pixels a second at first, 500 more each second held, 480 at
+    // most: a tap moves a pixel or two, a second's hold crosses the screen.
+    movingfor += dt;
+    double speed = std::min(480.0, 60 + 500 * movingfor);
+    int x = 0, y = 0, b = 0;
+    mouseposition(x, y, b);
+    if (x != lastx || y != lasty) { // the mouse moved it meanwhile
+        pointerx = x / 2.0;
+        pointery = y;
+    }
+    pointerx = std::clamp(pointerx + vx * speed * dt, 0.0, 319.0);
+    pointery = std::clamp(pointery + vy * speed * dt, 0.0, 199.0);
+    lastx = int(pointerx) * 2;
+    lasty = int(pointery);
+    if (lastx != x || lasty != y) out.pointer(lastx, lasty, mousebits);
 }

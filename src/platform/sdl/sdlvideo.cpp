@@ -446,6 +446,8 @@ int driverbuttons(uint32_t state)
            (state & SDL_BUTTON_MMASK ? 4 : 0);
 }
 
+void recordmouse();
+
 void mouseevent(int wx, int wy, int buttons)
 {
     if (!renderer) return;
@@ -465,7 +467,21 @@ void mouseevent(int wx, int wy, int buttons)
     if (!mouseinstalled() || r.w <= 0 || r.h <= 0) return;
     int x = int(int64_t(px - r.x) * 640 / r.w);
     int y = int(int64_t(py - r.y) * 200 / r.h);
-    mousemoved(x, y, buttons);
+    mousemoved(x, y, buttons | padmousebuttons());
+    recordmouse();
+}
+
+// The pointer as a controller moves it and its buttons, with the window's
+// own buttons still held.
+void padpointer(int x, int y, int buttons)
+{
+    if (!mouseinstalled()) return;
+    mousemoved(x, y, heldbuttons | buttons);
+    recordmouse();
+}
+
+void recordmouse()
+{
     int cx = 0, cy = 0, cb = 0;
     mouseposition(cx, cy, cb);
     if (record && (cx / 2 != recordedx || cy != recordedy || cb != recordedbuttons)) {
@@ -485,13 +501,15 @@ void sendkey(uint8_t make, bool extended, bool down)
     keyboardkey(make, extended, down);
 }
 
+const padoutput padout = {sendkey, padpointer};
+
 void handle(const SDL_Event& e)
 {
     if (e.type == SDL_AUDIODEVICEREMOVED) {
         sdlaudioevent(e);
         return;
     }
-    if (padevent(e, sendkey)) return;
+    if (padevent(e, padout)) return;
     switch (e.type) {
     case SDL_QUIT:
         recordline("quit");
@@ -549,6 +567,7 @@ void pump()
         present();
         if (SDL_WaitEventTimeout(&e, 50)) handle(e);
     }
+    padframe(padout);
     deliverdue(currenttick());
     sdlaudiowatch();
     audiosync();
