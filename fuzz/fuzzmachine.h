@@ -21,6 +21,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -55,7 +56,14 @@ inline void startmachine(bool audio = false)
     char arg3[] = "4294967295";
     char arg4[] = "--no-audio";
     char* args[] = {arg0, arg1, arg2, arg3, audio ? nullptr : arg4, nullptr};
+    // The machine takes SIGINT and SIGTERM for the game's orderly end; a
+    // fuzzer keeps libFuzzer's, so that Ctrl-C stops it with its figures.
+    struct sigaction interrupt, terminate;
+    sigaction(SIGINT, nullptr, &interrupt);
+    sigaction(SIGTERM, nullptr, &terminate);
     machinestart(audio ? 4 : 5, args, "fuzz");
+    sigaction(SIGINT, &interrupt, nullptr);
+    sigaction(SIGTERM, &terminate, nullptr);
     // Every size passes the memory test, so that the loaders' own limits
     // are what refuse the large ones.
     setfarbudget(0xffffffffu);
