@@ -26,6 +26,13 @@ startxvfb() {
         done
         if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfbpid" 2>/dev/null &&
             ! grep -q "already running\|already active\|failed" "$log"; then
+            # The socket is there before the server answers: wait until a
+            # client gets through, or SDL falls back to a driver without a
+            # display.
+            for i in $(seq 50); do
+                DISPLAY=":$n" xdotool getmouselocation >/dev/null 2>&1 && break
+                sleep 0.1
+            done
             export DISPLAY=":$n"
             [ -n "${work:-}" ] || rm -f "$log"
             return 0
