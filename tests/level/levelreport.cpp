@@ -15,6 +15,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "autoplay.h"
@@ -86,7 +87,22 @@ int main(int argc, char** argv)
     if (data.empty() || seeds < 1) usage();
     out = std::filesystem::absolute(out).string();
     if (!scriptfile.empty()) scriptfile = std::filesystem::absolute(scriptfile).string();
-    std::filesystem::create_directories(out);
+    // Where the results go is checked before the minute of flying, not
+    // found out after it.
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
+    if (ec || !std::filesystem::is_directory(out)) {
+        std::fprintf(
+            stderr, "levelreport: cannot make the folder %s: %s\n", out.c_str(),
+            (ec ? ec : std::make_error_code(std::errc::not_a_directory)).message().c_str());
+        return 1;
+    }
+    // Opened for appending, so that an existing script is kept until the
+    // new flight replaces it.
+    if (!scriptfile.empty() && !std::ofstream(scriptfile, std::ios::app)) {
+        std::fprintf(stderr, "levelreport: cannot write %s\n", scriptfile.c_str());
+        return 1;
+    }
 
     char arg0[] = "levelreport", arg1[] = "--headless", arg2[] = "--no-audio",
          arg3[] = "--no-mouse", arg4[] = "--max-ticks", arg5[] = "4000000000";
@@ -160,6 +176,10 @@ int main(int argc, char** argv)
                                   : fly(skill::good, unsigned(scriptseed));
             std::ofstream script(scriptfile);
             script << flightscript(f);
+            if (!script.flush()) {
+                std::fprintf(stderr, "levelreport: cannot write %s\n", scriptfile.c_str());
+                return 1;
+            }
             std::fprintf(
                 stderr, "levelreport: the good flight of seed %d (%s, energy %d) written to %s\n",
                 scriptseed, f.finished ? "finished" : "not finished", f.energy, scriptfile.c_str());
@@ -172,7 +192,11 @@ int main(int argc, char** argv)
         all << s << "\n";
     all << "\n" << r.str();
     all << "loss maps: " << out << "/lossmap-{idle,novice,good}.png\n";
-    std::ofstream(out + "/report.txt") << all.str();
     std::fputs(all.str().c_str(), stdout);
+    std::ofstream report(out + "/report.txt");
+    if (!(report << all.str()).flush()) {
+        std::fprintf(stderr, "levelreport: cannot write %s/report.txt\n", out.c_str());
+        return 1;
+    }
     return 0;
 }
