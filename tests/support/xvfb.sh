@@ -24,16 +24,7 @@ startxvfb() {
             kill -0 "$xvfbpid" 2>/dev/null || break
             sleep 0.1
         done
-        # The socket appears before the server takes clients; a client that
-        # came too early (SDL, at a busy moment) would find no X and go on
-        # without it, so wait until one is answered.
-        for i in $(seq 50); do
-            [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfbpid" 2>/dev/null || break
-            DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1 && break
-            sleep 0.1
-        done
         if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfbpid" 2>/dev/null &&
-            DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1 &&
             ! grep -q "already running\|already active\|failed" "$log"; then
             # The socket is there before the server answers: wait until a
             # client gets through, or SDL falls back to a driver without a
