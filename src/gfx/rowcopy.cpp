@@ -2,8 +2,8 @@
 // whole rectangle; every case loads a row's bytes before it stores any
 // (short rows as two words that meet or overlap in the middle, long rows
 // with their last vector read first), so that no load waits on a store it
-// half overlaps. On x86-64 a version for AVX2 is chosen at start-up when
-// the processor has it.
+// half overlaps. On x86-64 a version for AVX-512 or AVX2 is chosen at
+// start-up when the processor has it.
 #include "gfx/rowcopy.h"
 
 #include <cstring>
@@ -11,6 +11,20 @@
 namespace {
 
 typedef uint8_t wide __attribute__((vector_size(32), aligned(1)));
+typedef uint8_t wider __attribute__((vector_size(64), aligned(1)));
+
+// One row of at least sizeof(V) bytes: a pass of vectors, the last one
+// read first and placed to end exactly at the row's end.
+template <typename V> inline void vectorrow(uint8_t* to, const uint8_t* from, size_t width)
+{
+    V last, v;
+    std::memcpy(&last, from + width - sizeof(V), sizeof last);
+    for (size_t i = 0; i + sizeof(V) < width; i += sizeof(V)) {
+        std::memcpy(&v, from + i, sizeof v);
+        std::memcpy(to + i, &v, sizeof v);
+    }
+    std::memcpy(to + width - sizeof(V), &last, sizeof last);
+}
 
 template <typename T> inline T load(const uint8_t* p)
 {
@@ -69,7 +83,7 @@ inline void mergepairs(uint8_t* to, const uint8_t* from, size_t n, int count, si
 namespace rowcopy {
 
 #if defined(__x86_64__)
-__attribute__((target_clones("avx2", "default")))
+__attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
 void rows(uint8_t* to, const uint8_t* from, size_t width, int count, size_t tostride,
           size_t fromstride)
@@ -91,13 +105,10 @@ void rows(uint8_t* to, const uint8_t* from, size_t width, int count, size_t tost
                 std::memmove(to, from, width);
                 continue;
             }
-            wide last, v;
-            std::memcpy(&last, from + width - 32, sizeof last);
-            for (size_t i = 0; i + 32 < width; i += 32) {
-                std::memcpy(&v, from + i, sizeof v);
-                std::memcpy(to + i, &v, sizeof v);
-            }
-            std::memcpy(to + width - 32, &last, sizeof last);
+            if (width >= 64)
+                vectorrow<wider>(to, from, width);
+            else
+                vectorrow<wide>(to, from, width);
         }
     }
 }
