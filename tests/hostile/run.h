@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
+
 namespace hostile {
 
 // Sanitizer builds are several times slower and carry shadow memory; the
@@ -41,15 +43,12 @@ struct result {
 
 inline std::string slurp(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return readtext(path);
 }
 
 inline void spit(const std::string& path, const std::string& bytes)
 {
-    std::ofstream(path, std::ios::binary) << bytes;
+    writetext(path, bytes);
 }
 
 // Starts `args` (args[0] the program) in `cwd`; `during` runs while it

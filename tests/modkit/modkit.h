@@ -1,6 +1,6 @@
 // Shared fixture of the modder's kit tests: a scratch folder, zuktool and
 // other programs run in it, and the game's own files taken out of its
-// library.
+// library (file reads and command runs come from the shared kit).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,18 +22,7 @@ class modkittest : public resourcetest {
     // Runs a shell command in the scratch folder; its exit code.
     int sh(const std::string& command, std::string* output = nullptr) const
     {
-        std::string log = file(".sh.log");
-        int status =
-            std::system(("cd '" + dir + "' && (" + command + ") >'" + log + "' 2>&1").c_str());
-        if (output) *output = readtext(log);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    static std::string readtext(const std::string& path)
-    {
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return runcommand("cd '" + dir + "' && (" + command + ")", file(".sh.log"), output);
     }
     static pngimage readpngfile(const std::string& path)
     {
