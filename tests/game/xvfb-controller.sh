@@ -3,7 +3,8 @@
 # controller (--pad-script) ends the introduction with Back (Esc), moves the pointer
 # with the stick and the D-pad to OPTIONS, "Scroll Speed", clicks with A,
 # steps the digit with the D-pad to 2 and takes it with A; then PLAY,
-# "Start the game", a flight at the new speed, Back to end it, and QUIT.
+# "Start the game", a flight at the new speed in which the controller is
+# unplugged and plugged in again, Back to end it, and QUIT.
 # Screenshots of the option editor and of the flight are checked, and the
 # flight's trace must scroll 2 pixels a frame.
 #   xvfb-controller.sh ZUK DATADIR        exit 77 (skipped) without Xvfb
@@ -69,6 +70,8 @@ cat >"$work/pad.txt" <<'PAD'
 11190 button dpdown 0
 11500 button a 1
 11600 button a 0
+12300 unplug
+12700 plug
 13500 button back 1
 13800 button back 0
 14500 axis leftx -32767
@@ -113,4 +116,4 @@ steps = [b['viewx'] - a['viewx'] for a, b in zip(frames, frames[1:])]
 print("flight: %d frames, view steps at the end %s" % (len(frames), sorted(set(steps[-20:]))))
 assert len(frames) > 60 and set(steps[-20:]) == {2}, "the scroll speed is not 2"
 PY
-echo "ok: intro, OPTIONS, Scroll Speed 2 by D-pad, PLAY, a flight at speed 2, Back, QUIT, all by controller"
+echo "ok: intro, OPTIONS, Scroll Speed 2 by D-pad, PLAY, a flight at speed 2, unplugged and plugged in, Back, QUIT, all by controller"

@@ -94,7 +94,7 @@ std::map<int, int> digits;
 SDL_Joystick* virtualpad;
 struct scripted {
     uint32_t ms;
-    bool axis;
+    enum { button, axis, unplug, plug } what;
     int which, value;
 };
 std::vector<scripted> script;
@@ -309,7 +309,12 @@ void readscript(const std::string& path)
         uint32_t ms = 0;
         std::string kind, name;
         int value = 0;
-        if (line.empty() || line[0] == '#' || !(words >> ms >> kind >> name >> value)) continue;
+        if (line.empty() || line[0] == '#' || !(words >> ms >> kind)) continue;
+        if (kind == "unplug" || kind == "plug") {
+            script.push_back({ms, kind == "plug" ? scripted::plug : scripted::unplug, 0, 0});
+            continue;
+        }
+        if (!(words >> name >> value)) continue;
         bool axis = kind == "axis";
         int which = axis ? int(SDL_GameControllerGetAxisFromString(name.c_str()))
                          : int(SDL_GameControllerGetButtonFromString(name.c_str()));
@@ -318,18 +323,16 @@ void readscript(const std::string& path)
                          kind.c_str(), name.c_str());
             continue;
         }
-        script.push_back({ms, axis, which, value});
+        script.push_back({ms, axis ? scripted::axis : scripted::button, which, value});
     }
 }
 
 // Tests: a virtual controller of SDL's own, plugged in at start-up and
-// worked by a script of "MS button NAME 0|1" and "MS axis NAME VALUE" lines
-// (milliseconds from start-up, SDL's names: a, b, dpup, leftx, ...).
-void attachvirtualpad()
+// worked by a script of "MS button NAME 0|1", "MS axis NAME VALUE", "MS
+// unplug" and "MS plug" lines (milliseconds from start-up, SDL's names: a,
+// b, dpup, leftx, ...).
+void plugvirtualpad()
 {
-    const std::string& path = settings().feel.padscript;
-    if (path.empty()) return;
-    readscript(path);
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
     desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
@@ -341,18 +344,39 @@ void attachvirtualpad()
     if (!virtualpad)
         std::fprintf(stderr, "%s: no virtual controller: %s\n", settings().program.c_str(),
                      SDL_GetError());
+}
+
+void unplugvirtualpad()
+{
+    if (!virtualpad) return;
+    SDL_JoystickID id = SDL_JoystickInstanceID(virtualpad);
+    SDL_JoystickClose(virtualpad);
+    virtualpad = nullptr;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+}
+
+void attachvirtualpad()
+{
+    const std::string& path = settings().feel.padscript;
+    if (path.empty()) return;
+    readscript(path);
+    plugvirtualpad();
     scriptstart = SDL_GetTicks();
 }
 
 void playscript()
 {
-    if (!virtualpad) return;
+    if (script.empty()) return;
     uint32_t now = SDL_GetTicks() - scriptstart;
     while (scriptnext < script.size() && script[scriptnext].ms <= now) {
         const scripted& s = script[scriptnext++];
-        if (s.axis)
+        if (s.what == scripted::plug && !virtualpad) plugvirtualpad();
+        if (s.what == scripted::unplug) unplugvirtualpad();
+        if (!virtualpad) continue;
+        if (s.what == scripted::axis)
             SDL_JoystickSetVirtualAxis(virtualpad, s.which, int16_t(s.value));
-        else
+        if (s.what == scripted::button)
             SDL_JoystickSetVirtualButton(virtualpad, s.which, uint8_t(s.value));
     }
 }
