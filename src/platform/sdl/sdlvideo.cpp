@@ -43,6 +43,7 @@ uint32_t presentedtick = UINT32_MAX;
 uint32_t countedticks; // --fps 0: one tick a waitretrace()
 uint64_t presentedat;  // wall time of the last present
 uint32_t frames;       // waitretrace() calls: the frame a present shows
+uint32_t frametick;    // the tick the last frame was shown in (or due)
 int recordedx = -1, recordedy = -1, recordedbuttons = -1;
 bool hostcursorshown = true;
 // The buttons as the window's own button events left them (driver bits: 1
@@ -317,9 +318,14 @@ bool present()
     presentedat = before;
     if (!windowshown || !presentpicture(held())) return false;
     uint64_t after = wallmicros();
-    // A present that waited ended at a refresh; without vsync to be had,
-    // each present is a refresh of the clock of our own.
-    if (vsyncon && (!vsyncreal || after - before > refreshmicros / 4)) lastrefresh = after;
+    // A present that waited ended at a refresh. Without vsync to be had,
+    // the refreshes of our own clock keep their even beat: the last one is
+    // the latest beat the present has passed.
+    if (vsyncon && vsyncreal && after - before > refreshmicros / 4) lastrefresh = after;
+    if (vsyncon && !vsyncreal) {
+        if (lastrefresh == 0 || after < lastrefresh) lastrefresh = after;
+        lastrefresh += (after - lastrefresh) / refreshmicros * refreshmicros;
+    }
     if (presentlog) std::fprintf(presentlog, "%llu %u\n", (unsigned long long)after, frames);
     return true;
 }
@@ -728,24 +734,27 @@ void retrace()
         }
         return;
     }
-    uint64_t next = tickstart(uint64_t(currenttick()) + 1);
-    uint64_t now = nowmicros();
-    if (next > now) sleepmicros(next - now);
+    // The frame's tick is the one after the last frame's: a frame a little
+    // late (within that tick) goes at once and the next is on time again;
+    // one later still has lost its tick, and the game runs that much slower.
+    uint32_t tick = currenttick();
+    frametick = tick > frametick + 1 ? tick : frametick + 1;
+    uint64_t start = tickstart(frametick), now = nowmicros();
+    if (start > now) sleepmicros(start - now);
     pump();
     // Without vsync, and at the display's rate without a display that
     // makes presents wait, each tick is a refresh: every frame is shown.
     if (!vsyncon || feel.pace == feelsettings::displayrate) {
-        if (currenttick() != presentedtick) present();
+        present();
         return;
     }
     uint64_t wall = wallmicros();
     uint64_t refresh = nextrefresh(wall);
-    uint64_t nextframe = tickstart(uint64_t(currenttick()) + 1) + (wall - nowmicros());
+    uint64_t nextframe = tickstart(uint64_t(frametick) + 1) + (wall - nowmicros());
     if (refresh > nextframe) return; // a newer frame will be ready for that refresh
     // Without a display that waits, the frame goes out at the refresh of
-    // our own clock, unless that is so close to the next frame that the
-    // present could make it late.
-    if (!vsyncreal && refresh > wall && refresh + 3000 < nextframe) sleepmicros(refresh - wall);
+    // our own clock.
+    if (!vsyncreal && refresh > wall) sleepmicros(refresh - wall);
     present();
 }
 
