@@ -44,6 +44,7 @@ uint32_t countedticks; // --fps 0: one tick a waitretrace()
 uint64_t presentedat;  // wall time of the last present
 uint32_t frames;       // waitretrace() calls: the frame a present shows
 uint32_t frametick;    // the tick the last frame was shown in (or due)
+uint32_t sampledtick;  // the display clock as the program sees it (endstep())
 int recordedx = -1, recordedy = -1, recordedbuttons = -1;
 bool hostcursorshown = true;
 // The buttons as the window's own button events left them (driver bits: 1
@@ -737,8 +738,9 @@ void retrace()
     // The frame's tick is the one after the last frame's: a frame a little
     // late (within that tick) goes at once and the next is on time again;
     // one later still has lost its tick, and the game runs that much slower.
-    uint32_t tick = currenttick();
-    frametick = tick > frametick + 1 ? tick : frametick + 1;
+    // A retrace always moves the clock on as the program sees it.
+    uint32_t tick = currenttick(), due = std::max(frametick, sampledtick) + 1;
+    frametick = tick > due ? tick : due;
     uint64_t start = tickstart(frametick), now = nowmicros();
     if (start > now) sleepmicros(start - now);
     pump();
@@ -763,13 +765,14 @@ void retrace()
 // A recording notes where it moved otherwise than a headless replay's
 // would (one tick a retrace, nothing for the other steps), and now and
 // then a check of the picture and the random numbers.
-uint32_t sampledtick;
 uint32_t checkedsecond;
 
 void endstep(bool retraced)
 {
     uint32_t expected = retraced ? sampledtick + 1 : sampledtick;
-    sampledtick = currenttick();
+    // A retrace's tick is its frame's, even when showing it took the clock
+    // into the next: the next frame is then due at once, not a tick later.
+    sampledtick = retraced && fps() > 0 ? frametick : std::max(sampledtick, currenttick());
     if (!record) return;
     if (sampledtick != expected) recordline("clock " + std::to_string(sampledtick));
     if (sampledtick / 70 != checkedsecond) {
