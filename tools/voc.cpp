@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "formats/bytes.h"
+#include "formats/limits.h"
 #include "sound/vocfile.h"
 #include "tools/codec/codecs.h"
 #include "tools/toolcommon.h"
@@ -130,6 +132,17 @@ int writevoc(const std::string& cmd, const std::string& in, const wavdata& w,
         pcm[i] = uint8_t(std::clamp(std::lround(mono[i] * 127.0f) + 128, 0L, 255L));
     std::vector<uint8_t> voc = vocencode(pcm, uint32_t(std::lround(blockrate)));
     if (!tool::writefile(out, voc, error)) return tool::fail(cmd, error);
+    // The game loads each file of its library into one far buffer and
+    // leaves a larger sound out without a word: the effect is then silent.
+    if (voc.size() > maxfarbuffer) {
+        const double seconds = double(maxfarbuffer - (voc.size() - pcm.size())) / blockrate;
+        char most[32];
+        std::snprintf(most, sizeof most, "%.1f", std::floor(seconds * 10) / 10);
+        tool::warn(cmd, out + " is " + std::to_string(voc.size()) +
+                            " bytes: the game loads at most 65,532 and plays nothing of a "
+                            "larger sound; keep it under " +
+                            most + " s");
+    }
     return tool::ok;
 }
 

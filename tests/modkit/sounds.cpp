@@ -87,4 +87,30 @@ TEST_F(soundtest, BadSoundsAreRefused)
     }
 }
 
+// The game loads at most 65,532 bytes of a file and stays silent for a
+// longer sound: the converter says so, at the length where that begins.
+TEST_F(soundtest, ASoundTooLongForTheGameIsNamed)
+{
+    if (!have("sox")) GTEST_SKIP() << "sox is not installed";
+    std::string out;
+    ASSERT_EQ(sh("sox -n -r 22050 -c 1 short.flac synth 2.9 sine 440 gain -6 && "
+                 "sox -n -r 22050 -c 1 long.flac synth 2.95 sine 440 gain -6 && "
+                 "sox long.flac long.wav",
+                 &out),
+              0)
+        << out;
+    EXPECT_EQ(zuktool("voc from-audio " + file("short.flac") + " " + file("short.voc"), &out), 0);
+    EXPECT_EQ(out.find("warning"), std::string::npos) << out;
+    EXPECT_LE(readbytes(file("short.voc")).size(), 65532u);
+    for (std::string command :
+         {"voc from-audio " + file("long.flac"), "voc from-wav " + file("long.wav")}) {
+        SCOPED_TRACE(command);
+        std::filesystem::remove(file("long.voc"));
+        EXPECT_EQ(zuktool(command + " " + file("long.voc"), &out), 0);
+        EXPECT_NE(out.find("the game loads at most 65,532"), std::string::npos) << out;
+        EXPECT_NE(out.find("under 2.9 s"), std::string::npos) << out;
+        EXPECT_GT(readbytes(file("long.voc")).size(), 65532u) << "written all the same";
+    }
+}
+
 } // namespace
