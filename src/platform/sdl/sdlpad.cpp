@@ -461,8 +461,9 @@ void padframe(const padoutput& output)
     if (mode != padmode::pointer) return;
     double vx = 0, vy = 0;
     for (auto& [id, pad] : pads) {
-        auto axis = [&](SDL_GameControllerAxis a) {
-            int v = SDL_GameControllerGetAxis(pad, a);
+        // Named in the capture: clang will not capture a structured binding.
+        auto axis = [&, controller = pad](SDL_GameControllerAxis a) {
+            int v = SDL_GameControllerGetAxis(controller, a);
             if (std::abs(v) < deadzone) return 0.0;
             double s = (std::abs(v) - deadzone) / double(32767 - deadzone);
             s = std::min(1.0, s * s); // fine steps near the middle
