@@ -92,6 +92,9 @@ bench: build
 	@if [ -x $(BUILD)/bin/zukbench ]; then ./$(BUILD)/bin/zukbench; \
 	else echo "bench: no benchmarks are built (Google Benchmark missing, or bench/ is empty)"; fi
 	@bench/windowed-cpu.sh $(BUILD)/bin || [ $$? -eq 77 ]
+	@echo "How evenly the window presents in each pacing, and the filters' row heights (Xvfb):"
+	@tests/platform/xvfb-present.sh $(BUILD)/bin/presentprobe || \
+		echo "bench: the presentation figures could not be measured (above)"
 
 # The level flown by the automatic players (idle, novice, good) over 20
 # seeds: a report and a loss map for each player in $(BUILD)/levelreport.
