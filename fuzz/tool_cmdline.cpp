@@ -5,6 +5,7 @@
 // for every input.
 #include <dirent.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -28,12 +29,12 @@ void layfolder()
             if (e->d_name[0] != '.' || (e->d_name[1] && e->d_name[1] != '.'))
                 names.push_back(e->d_name);
         closedir(d);
+        // Names a command made may hold any byte but '/' and 0 (quotes
+        // too): removed without a shell.
         for (const std::string& n : names) {
-            std::string path = dir + "/" + n;
-            if (::unlink(path.c_str()) != 0) {
-                std::string rm = "rm -rf '" + path + "'";
-                if (std::system(rm.c_str()) != 0) __builtin_trap();
-            }
+            std::error_code ec;
+            std::filesystem::remove_all(dir + "/" + n, ec);
+            if (ec) __builtin_trap();
         }
     }
     for (const auto& [name, bytes] : files())

@@ -82,7 +82,9 @@ bool readwav(const std::vector<uint8_t>& f, wavdata& w, std::string& error)
             }
             return true;
         }
-        pos += 8 + len + (len & 1);
+        // In full width: a length near 4 GB must not wrap the step to 0
+        // and read the same chunk for ever.
+        pos += 8 + size_t(len) + (len & 1);
     }
     error = havefmt ? "the WAV file has no data chunk" : "the WAV file has no fmt chunk";
     return false;

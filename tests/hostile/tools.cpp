@@ -118,6 +118,14 @@ TEST_F(toolstest, HostileInputsEndQuicklyWithTheirMessage)
          {"voc", "from-wav", in, out},
          0,
          ""},
+        {"voc from-wav: a chunk whose length wraps the step to the next to 0",
+         [&] {
+             hostile::spit(in, "RIFF" + le32(100) + "WAVE" + "junk" + le32(0xFFFFFFF7) +
+                                   bytes(64, '\0'));
+         },
+         {"voc", "from-wav", in, out},
+         1,
+         "no fmt chunk"},
         {"list: an endless input",
          [] {},
          {"list", "/dev/zero"},
