@@ -203,13 +203,22 @@ void benchframeovercopy(benchmark::State& state)
     double framesecs = 0, copysecs = 0;
     int64_t frames = 0;
     for (auto _ : state) {
+        // A batch of frames is timed as the batch of copies is, with one
+        // reading of the clock at each end; the rare new play at the world's
+        // end is timed on its own and taken out.
+        auto start = std::chrono::steady_clock::now();
+        double untimed = 0;
         for (int i = 0; i < batch; i++) {
-            auto t0 = std::chrono::steady_clock::now();
-            bool ended = f.frame();
-            auto t1 = std::chrono::steady_clock::now();
-            framesecs += std::chrono::duration<double>(t1 - t0).count();
-            if (ended) f.newplay();
+            if (f.frame()) {
+                auto t0 = std::chrono::steady_clock::now();
+                f.newplay();
+                untimed +=
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            }
         }
+        framesecs +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() -
+            untimed;
         auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < batch; i++) {
             std::memcpy(to, from, sizeof to);
