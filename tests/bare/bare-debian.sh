@@ -10,9 +10,9 @@
 #
 # Needs root (debootstrap, chroot, mounts) and network to the Debian mirror
 # (MIRROR, default http://deb.debian.org/debian); without root or
-# debootstrap it is skipped (exit code 77). WORKDIR (default: a new folder
-# under /var/tmp) holds the root and is removed at the end unless
-# KEEP_ROOT=1.
+# debootstrap it is skipped (exit code 77). WORKDIR (outside SRCDIR;
+# default: a new folder under /var/tmp) holds the root and is removed at
+# the end unless KEEP_ROOT=1.
 set -eu
 src=$(cd "${1:?usage: bare-debian.sh SRCDIR [WORKDIR]}" && pwd)
 mirror=${MIRROR:-http://deb.debian.org/debian}
@@ -27,7 +27,15 @@ if ! command -v debootstrap >/dev/null 2>&1; then
     exit 77
 fi
 
-work=${2:-$(mktemp -d /var/tmp/zuk-bare.XXXXXX)}
+work=$(realpath -m "${2:-$(mktemp -d /var/tmp/zuk-bare.XXXXXX)}")
+# The source tree is copied into the root: a root inside the tree would be
+# copied into itself, with /proc, /sys and /dev mounted in it.
+case $work/ in
+"$src"/*)
+    echo "FAIL: WORKDIR $work is inside SRCDIR $src; give one outside it"
+    exit 2
+    ;;
+esac
 mkdir -p "$work"
 root=$work/root
 mounted=()
