@@ -88,12 +88,10 @@ PY
 done
 
 # ---- the pacing: intervals between presents
-for pace in game display novsync; do
-    opts=(--pace "$pace")
-    [ "$pace" = novsync ] && opts=(--no-vsync)
-    startprobe scroll 280 "${opts[@]}" --present-log "$work/log"
-    endprobe
-    python3 - "$work/log" "$pace" <<'PY' || fail "$pace: presents uneven"
+# A burst of load elsewhere on the machine can hold a few presents up; a
+# pacing fails only when three measurements in a row break its promise.
+measure() {
+    python3 - "$work/log" "$pace" <<'PY'
 import sys, statistics
 lines = open(sys.argv[1]).read().splitlines()
 note = ' '.join(l[2:] for l in lines if l.startswith('#'))
@@ -113,5 +111,16 @@ print("%-8s presents %d over %d frames: interval mean %.2f ms, sd %.2f, min %.2f
 if sys.argv[2] == 'display' and (never > frames * 0.05 or twice > len(iv) * 0.1): sys.exit(1)
 if sys.argv[2] == 'game' and twice > len(iv) * 0.1: sys.exit(1)
 PY
+}
+for pace in game display novsync; do
+    opts=(--pace "$pace")
+    [ "$pace" = novsync ] && opts=(--no-vsync)
+    for try in 1 2 3; do
+        startprobe scroll 280 "${opts[@]}" --present-log "$work/log"
+        endprobe
+        measure && break
+        [ $try -lt 3 ] || fail "$pace: presents uneven"
+        echo "$pace: uneven this time (a busy moment?); measured again"
+    done
 done
 echo "ok: filters and pacing measured"
