@@ -44,7 +44,7 @@ SCRIPT
 "$bin/zuk" --headless --no-audio --no-mouse --seed 1 --data "$bin" --input "$work/menus.txt"
 
 # The route's play runs from tick 550 to about 5690: the first gun on its
-# pillar, the base hall under its sign, an orb's spray at the hall's end.
+# pillar, the base hall under its sign, the hall's gun on its post.
 # (A script's ticks only go forward, so the shots are asked for as options.)
 "$bin/zuk" --headless --no-audio --no-mouse --seed 1 --data "$bin" --input "$root/tests/assets/winning.txt" \
     --shot "1300:$shots/play1.png" --shot "3700:$shots/play2.png" --shot "4300:$shots/play3.png"
