@@ -238,6 +238,7 @@ canvas makeabout(const glyphfont& font)
     spacebackdrop(c, 2002, 0.8);
     planet(c, 300, 196, 40, violet);
     const int head = level(gold, 13), text = level(ice, 13), key = white, dim = level(ice, 9);
+    const int optionname = level(gold, 11);
     const int shadow = level(space, 0);
 
     // The name, and the rules in a sentence or two beside it.
@@ -275,21 +276,23 @@ canvas makeabout(const glyphfont& font)
         y += 8;
     }
 
-    // The options, each in words: the name, then what it does.
+    // The options, each in words: the name as the menu and the option
+    // editor write it, colon included, then what it does, in the text's
+    // colour, so that the two never run together as one phrase.
     glasspanel(c, 138, 23, 313, 101);
     font.draw(c, 143, 26, "OPTIONS", head, shadow);
     struct option {
         const char *name, *first, *second;
     };
     static const option options[] = {
-        {"Scroll Speed", "how fast the", "world moves along"},
-        {"Enemy Shots", "the most enemy", "shots in the air at once"},
-        {"Shot Rate", "frames a turret waits", "between shots: more is calmer"},
-        {"Death Rate", "energy a hit costs,", "of 110: lower is easier, 0 none"},
+        {"Scroll Speed:", "how fast the", "world moves along"},
+        {"Enemy Shots:", "the most enemy", "shots in the air at once"},
+        {"Shot Rate:", "frames a turret waits", "between shots: more is calmer"},
+        {"Death Rate:", "energy a hit costs,", "of 110: lower is easier, 0 none"},
     };
     y = 36;
     for (auto& o : options) {
-        font.draw(c, 143, y, o.name, key, shadow);
+        font.draw(c, 143, y, o.name, optionname, shadow);
         font.draw(c, 143 + font.textwidth(o.name) + 4, y, o.first, text, shadow);
         font.draw(c, 149, y + 8, o.second, text, shadow);
         y += 16;
@@ -307,8 +310,8 @@ canvas makeabout(const glyphfont& font)
     };
     static const meet meets[] = {
         {{tile_rock, tile_metal}, "Rock, metal: stop the ship", "and its shots"},
-        {{tile_block, tile_tank}, "Block, fuel tank: one shot", "breaks them"},
-        {{tile_wall, 0}, "Wall: cracks open after", "four shots"},
+        {{tile_block, tile_tank}, "Block, tank: stop the ship;", "one shot breaks them"},
+        {{tile_wall, 0}, "Wall: stops the ship;", "four shots crack it open"},
         {{tile_grille, 0}, "Grille: stops the ship,", "shots fly through"},
         {{tile_crystal, 0}, "Crystal: the ship slips past,", "a shot breaks it"},
         {{tile_orb, 0}, "Orb: fires every way,", "slow shots in a spray"},
