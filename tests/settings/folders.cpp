@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -40,10 +41,23 @@ class environment {
     std::vector<std::pair<std::string, std::optional<std::string>>> saved;
 };
 
+// The folders made here go at exit, so that runs leave nothing in /tmp.
+struct madefolders {
+    std::vector<std::string> paths;
+    ~madefolders()
+    {
+        std::error_code ignored;
+        for (const std::string& p : paths)
+            std::filesystem::remove_all(p, ignored);
+    }
+};
+
 std::string tempdir()
 {
+    static madefolders made;
     char t[] = "/tmp/zukfolders-XXXXXX";
-    return mkdtemp(t);
+    made.paths.push_back(mkdtemp(t));
+    return made.paths.back();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,13 +18,26 @@
 
 namespace {
 
+// One folder for the whole program, removed at exit so that runs leave
+// nothing behind in /tmp.
+struct scratchfolder {
+    std::string path;
+    scratchfolder()
+    {
+        char t[] = "/tmp/zuksettings-XXXXXX";
+        path = mkdtemp(t);
+    }
+    ~scratchfolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
 std::string scratch(const std::string& name)
 {
-    static std::string dir = [] {
-        char t[] = "/tmp/zuksettings-XXXXXX";
-        return std::string(mkdtemp(t));
-    }();
-    return dir + "/" + name;
+    static scratchfolder dir;
+    return dir.path + "/" + name;
 }
 
 std::string write(const std::string& name, const std::string& text)
