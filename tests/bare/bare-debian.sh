@@ -1,10 +1,10 @@
 #!/bin/bash
 # A new player's first steps on a bare Debian 12: a minimal root made with
 # debootstrap, holding nothing but a copy of the source tree. In it, a user
-# without root or sudo is told what to run; then, as root, the README's
-# play command builds the game with only the play packages installed and
-# plays a short scripted session (headless: there is no display in here),
-# and the README's test command passes.
+# without root or sudo is told what to run; then, for a user with sudo, the
+# README's play command builds the game with only the play packages
+# installed and plays a short scripted session (headless: there is no
+# display in here), and as root the README's test command passes.
 #
 #   bare-debian.sh SRCDIR [WORKDIR]
 #
@@ -99,9 +99,15 @@ echo "$message"
 [ "$(echo "$message" | grep -c .)" -eq 1 ] || fail "more than one line for a user without sudo"
 echo "$message" | grep -q "as root" || fail "the message does not say to run it as root"
 
-step "the README's play command, as root"
-in_root "cd /home/player/zuk && ./zuk.sh play JOBS=$jobs \
-    ARGS='--headless --no-mouse --no-audio --input tests/install/session.txt'" ||
+# The play command as a user with sudo (install-deps goes through sudo,
+# where the environment it exports does not pass), the test command as
+# root: both ways of installing the packages are taken.
+step "the README's play command, as a user with sudo"
+in_root "apt-get update -qq && apt-get install -y -qq --no-install-recommends sudo >/dev/null &&
+    echo 'player ALL=(ALL) NOPASSWD: ALL' >/etc/sudoers.d/player" ||
+    fail "could not give the user sudo"
+in_root "cd /home/player/zuk && su player -s /bin/sh -c \"./zuk.sh play JOBS=$jobs \
+    ARGS='--headless --no-mouse --no-audio --input tests/install/session.txt'\" </dev/null" ||
     fail "./zuk.sh play did not build and play the session"
 for p in xvfb libgtest-dev ffmpeg help2man; do
     if in_root "dpkg-query -W -f='\${Status}' $p 2>/dev/null | grep -q 'install ok installed'"; then
