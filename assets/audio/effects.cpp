@@ -47,7 +47,8 @@ double sweep(double from, double to, double t)
 std::vector<float> render(double seconds, auto voice)
 {
     std::vector<float> out(std::size_t(seconds * rate));
-    for (std::size_t i = 0; i < out.size(); i++) out[i] = float(voice(double(i) / rate));
+    for (std::size_t i = 0; i < out.size(); i++)
+        out[i] = float(voice(double(i) / rate));
     return out;
 }
 
@@ -123,9 +124,9 @@ std::vector<float> bigexplosion()
         double u = t / length;
         double blast = body.step(n.next(), sweep(6000, 120, std::pow(u, 0.5)), 1.3) *
                        std::exp(-t * 3.2) * std::fmin(1.0, t * 600);
-        double late = t > 0.09 ? second.step(n.next(), sweep(3000, 200, u), 2.0) *
-                                     std::exp(-(t - 0.09) * 7.0)
-                               : 0.0;
+        double late =
+            t > 0.09 ? second.step(n.next(), sweep(3000, 200, u), 2.0) * std::exp(-(t - 0.09) * 7.0)
+                     : 0.0;
         double roll = tail.step(n.next(), 260 + 160 * std::sin(2 * pi * 3.1 * t), 3.0) *
                       std::pow(1.0 - u, 2.0) * 0.9;
         phase += sweep(90, 26, u) / rate;

@@ -39,7 +39,8 @@ bool writefile(const std::string& path, const std::vector<uint8_t>& bytes)
 std::vector<uint8_t> wavfile(std::vector<float> samples)
 {
     float peak = 0;
-    for (float s : samples) peak = std::fmax(peak, std::fabs(s));
+    for (float s : samples)
+        peak = std::fmax(peak, std::fabs(s));
     float gain = peak > 0 ? 0.85f / peak : 0.0f;
     const std::size_t fadein = effectrate / 1000, fadeout = effectrate / 100;
     for (std::size_t i = 0; i < samples.size(); i++) {
@@ -63,7 +64,8 @@ std::vector<uint8_t> wavfile(std::vector<float> samples)
     put16(out, 16);
     out.insert(out.end(), {'d', 'a', 't', 'a'});
     put32(out, bytes);
-    for (float s : samples) put16(out, uint16_t(int16_t(std::lround(s * 32767.0f))));
+    for (float s : samples)
+        put16(out, uint16_t(int16_t(std::lround(s * 32767.0f))));
     return out;
 }
 

@@ -16,9 +16,19 @@ namespace {
 
 // MIDI channels of the parts. In rhythm mode channels 11..15 are the
 // bass drum, snare, tom, cymbal and hi-hat.
-enum : int { lead = 0, bass = 1, arp = 2, pad = 3, kick = 11, snare = 12, tom = 13, cymbal = 14, hihat = 15 };
+enum : int {
+    lead = 0,
+    bass = 1,
+    arp = 2,
+    pad = 3,
+    kick = 11,
+    snare = 12,
+    tom = 13,
+    cymbal = 14,
+    hihat = 15
+};
 
-constexpr int quarter = 48;        // ticks a quarter note
+constexpr int quarter = 48; // ticks a quarter note
 constexpr int eighth = quarter / 2;
 constexpr int sixteenth = quarter / 4;
 constexpr int barlength = 4 * quarter;
@@ -30,7 +40,7 @@ constexpr int basictempo = 83;
 
 struct event {
     int tick;
-    int order;  // at one tick: set-up first, then note-offs, then note-ons
+    int order; // at one tick: set-up first, then note-offs, then note-ons
     std::vector<uint8_t> bytes;
 };
 
@@ -51,18 +61,21 @@ struct score {
 // "E5", "G#4", "Bb3" -> MIDI key number (A4 = 69).
 int key(const std::string& name)
 {
-    static const int semitone[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
+    static const int semitone[] = {9, 11, 0, 2, 4, 5, 7}; // A B C D E F G
     int k = semitone[name[0] - 'A'];
     std::size_t i = 1;
-    if (name[i] == '#') k++, i++;
-    else if (name[i] == 'b') k--, i++;
+    if (name[i] == '#')
+        k++, i++;
+    else if (name[i] == 'b')
+        k--, i++;
     int octave = std::stoi(name.substr(i));
     return 12 * (octave + 1) + k;
 }
 
 // Plays a melody written as "E5:2 A5:2 r:2 ..." (lengths in eighths) from
 // `tick`; returns the tick after it.
-int melody(score& s, int channel, int tick, const std::string& line, int velocity, int transpose = 0)
+int melody(score& s, int channel, int tick, const std::string& line, int velocity,
+           int transpose = 0)
 {
     std::istringstream in(line);
     std::string word;
@@ -77,13 +90,14 @@ int melody(score& s, int channel, int tick, const std::string& line, int velocit
 }
 
 struct chord {
-    int root;    // pitch class, C = 0
-    int third;   // semitones above the root
+    int root;  // pitch class, C = 0
+    int third; // semitones above the root
 };
 
 chord chordof(const std::string& name)
 {
-    static const std::map<char, int> root = {{'C', 0}, {'D', 2}, {'E', 4}, {'F', 5}, {'G', 7}, {'A', 9}, {'B', 11}};
+    static const std::map<char, int> root = {{'C', 0}, {'D', 2}, {'E', 4}, {'F', 5},
+                                             {'G', 7}, {'A', 9}, {'B', 11}};
     bool minor = name.size() > 1 && name.back() == 'm';
     return {root.at(name[0]), minor ? 3 : 4};
 }
@@ -104,11 +118,12 @@ void bassbar(score& s, int tick, chord c, bool busy)
 // Sixteenths up and down the chord.
 void arpbar(score& s, int tick, chord c, int velocity)
 {
-    int root = 57 + (c.root + 12 - 9) % 12;  // A3..G#4
+    int root = 57 + (c.root + 12 - 9) % 12; // A3..G#4
     const int tones[4] = {root, root + c.third, root + 7, root + 12};
     const int walk[8] = {0, 1, 2, 3, 2, 1, 0, 1};
     for (int i = 0; i < 16; i++)
-        s.note(arp, tick + i * sixteenth, sixteenth - 2, tones[walk[i % 8]] + 12, velocity - (i % 4 ? 10 : 0));
+        s.note(arp, tick + i * sixteenth, sixteenth - 2, tones[walk[i % 8]] + 12,
+               velocity - (i % 4 ? 10 : 0));
 }
 
 // The chord's third and fifth held through the bar.
@@ -126,14 +141,18 @@ void drumbar(score& s, int tick, beat style, bool crash)
     constexpr int bd = 48, sd = 60, hh = 60, cy = 72, tt = 72;
     auto at = [&](int step) { return tick + step * sixteenth; };
     if (crash) s.note(cymbal, at(0), quarter * 2, cy, 100);
-    for (int step = 0; step < 16; step += 2) s.note(hihat, at(step), sixteenth, hh, step % 4 ? 86 : 64);
+    for (int step = 0; step < 16; step += 2)
+        s.note(hihat, at(step), sixteenth, hh, step % 4 ? 86 : 64);
     if (style == beat::light) {
-        for (int step : {0, 8}) s.note(kick, at(step), sixteenth, bd, 127);
+        for (int step : {0, 8})
+            s.note(kick, at(step), sixteenth, bd, 127);
         return;
     }
-    for (int step : {0, 7, 8, 10}) s.note(kick, at(step), sixteenth, bd, step % 8 ? 112 : 127);
+    for (int step : {0, 7, 8, 10})
+        s.note(kick, at(step), sixteenth, bd, step % 8 ? 112 : 127);
     if (style == beat::full) {
-        for (int step : {4, 12}) s.note(snare, at(step), sixteenth, sd, 118);
+        for (int step : {4, 12})
+            s.note(snare, at(step), sixteenth, sd, 118);
         return;
     }
     // A fill into the next section: snare on the beat, then rolling in.
@@ -146,14 +165,15 @@ void drumbar(score& s, int tick, beat style, bool crash)
 }
 
 const char* const sectiona[8] = {
-    "E5:2 A5:2 E5:1 C5:1 A4:2", "F5:2 E5:1 D5:1 C5:2 A4:2", "G4:2 C5:2 E5:2 G5:2", "F5:3 E5:1 D5:4",
-    "E5:2 A5:2 B5:1 C6:1 B5:2", "A5:2 F5:2 C5:2 A4:2", "B4:2 D5:2 G5:2 F5:1 E5:1", "E5:3 D5:1 C5:1 B4:1 G#4:2",
+    "E5:2 A5:2 E5:1 C5:1 A4:2", "F5:2 E5:1 D5:1 C5:2 A4:2",  "G4:2 C5:2 E5:2 G5:2",
+    "F5:3 E5:1 D5:4",           "E5:2 A5:2 B5:1 C6:1 B5:2",  "A5:2 F5:2 C5:2 A4:2",
+    "B4:2 D5:2 G5:2 F5:1 E5:1", "E5:3 D5:1 C5:1 B4:1 G#4:2",
 };
 const char* const chordsa[8] = {"Am", "F", "C", "G", "Am", "F", "G", "E"};
 
 const char* const sectionb[8] = {
-    "D5:2 F5:2 A5:3 G5:1", "E5:4 C5:2 A4:2", "D5:2 F5:2 A5:2 D6:2", "B5:4 G#5:2 E5:2",
-    "C6:2 A5:2 F5:2 A5:2", "B5:2 G5:2 D5:2 B4:2", "C5:2 E5:2 A5:4", "A5:2 r:2 A4:2 r:2",
+    "D5:2 F5:2 A5:3 G5:1", "E5:4 C5:2 A4:2",      "D5:2 F5:2 A5:2 D6:2", "B5:4 G#5:2 E5:2",
+    "C6:2 A5:2 F5:2 A5:2", "B5:2 G5:2 D5:2 B4:2", "C5:2 E5:2 A5:4",      "A5:2 r:2 A4:2 r:2",
 };
 const char* const chordsb[8] = {"Dm", "Am", "Dm", "E", "F", "G", "Am", "Am"};
 
@@ -190,10 +210,12 @@ const instrument instruments[] = {
 score compose()
 {
     score s;
-    s.setup(0, 0, {0xB0, 0x67, 1});  // rhythm mode on
-    const std::pair<int, int> programs[] = {{lead, 0}, {bass, 1}, {arp, 2}, {pad, 3}, {kick, 4},
-                                            {snare, 5}, {hihat, 6}, {cymbal, 7}, {tom, 8}};
-    for (auto [channel, program] : programs) s.setup(channel, 0, {0xC0, uint8_t(program)});
+    s.setup(0, 0, {0xB0, 0x67, 1}); // rhythm mode on
+    const std::pair<int, int> programs[] = {{lead, 0},  {bass, 1},   {arp, 2},
+                                            {pad, 3},   {kick, 4},   {snare, 5},
+                                            {hihat, 6}, {cymbal, 7}, {tom, 8}};
+    for (auto [channel, program] : programs)
+        s.setup(channel, 0, {0xC0, uint8_t(program)});
 
     int bar = 0;
     auto tickof = [&](int b) { return b * barlength; };
@@ -205,7 +227,8 @@ score compose()
         if (i >= 2) arpbar(s, tickof(bar), c, 70);
         drumbar(s, tickof(bar), i == 3 ? beat::fill : beat::light, i == 0);
     }
-    auto section = [&](const char* const* tune, const char* const* chords, bool withpad, int transpose) {
+    auto section = [&](const char* const* tune, const char* const* chords, bool withpad,
+                       int transpose) {
         for (int i = 0; i < 8; i++, bar++) {
             chord c = chordof(chords[i]);
             melody(s, lead, tickof(bar), tune[i], 112, transpose);
@@ -243,8 +266,10 @@ void putdelta(std::vector<uint8_t>& out, uint32_t v)
     uint8_t bytes[5];
     int n = 0;
     bytes[n++] = uint8_t(v & 0x7F);
-    while (v >>= 7) bytes[n++] = uint8_t(0x80 | (v & 0x7F));
-    while (n) out.push_back(bytes[--n]);
+    while (v >>= 7)
+        bytes[n++] = uint8_t(0x80 | (v & 0x7F));
+    while (n)
+        out.push_back(bytes[--n]);
 }
 
 } // namespace
@@ -290,7 +315,8 @@ std::vector<uint8_t> makesong()
     put16(file, unsigned(composerat));
     put16(file, unsigned(remarksat));
     uint8_t inuse[16] = {};
-    for (int channel : {lead, bass, arp, pad, kick, snare, tom, cymbal, hihat}) inuse[channel] = 1;
+    for (int channel : {lead, bass, arp, pad, kick, snare, tom, cymbal, hihat})
+        inuse[channel] = 1;
     file.insert(file.end(), inuse, inuse + 16);
     put16(file, unsigned(count));
     put16(file, basictempo);

@@ -11,7 +11,8 @@ struct rgb {
 };
 
 // Fills n entries from `base` by interpolating between evenly spaced keys.
-void rampfill(uint8_t pal[768], int base, int n, std::vector<rgb> keys) {
+void rampfill(uint8_t pal[768], int base, int n, std::vector<rgb> keys)
+{
     for (int i = 0; i < n; i++) {
         double t = n > 1 ? (double)i / (n - 1) * (keys.size() - 1) : 0;
         int k = std::min((int)t, (int)keys.size() - 2);
@@ -23,15 +24,17 @@ void rampfill(uint8_t pal[768], int base, int n, std::vector<rgb> keys) {
     }
 }
 
-void put(uint8_t pal[768], int i, int r, int g, int b) {
+void put(uint8_t pal[768], int i, int r, int g, int b)
+{
     pal[i * 3] = (uint8_t)r;
     pal[i * 3 + 1] = (uint8_t)g;
     pal[i * 3 + 2] = (uint8_t)b;
 }
 
-}  // namespace
+} // namespace
 
-void makepalette(uint8_t pal[768]) {
+void makepalette(uint8_t pal[768])
+{
     std::fill(pal, pal + 768, 0);
     put(pal, white, 63, 63, 63);
     put(pal, star1, 14, 14, 20);
@@ -53,7 +56,8 @@ void makepalette(uint8_t pal[768]) {
     rampfill(pal, nebula, 16, {{3, 0, 6}, {12, 3, 20}, {28, 10, 38}, {46, 26, 54}, {60, 48, 63}});
     rampfill(pal, steel, 16, {{2, 3, 5}, {10, 12, 16}, {24, 27, 32}, {40, 43, 48}, {62, 63, 63}});
     rampfill(pal, rock, 16, {{4, 2, 1}, {12, 7, 4}, {24, 15, 9}, {38, 27, 18}, {56, 46, 34}});
-    rampfill(pal, fire, 16, {{8, 0, 0}, {30, 2, 0}, {52, 16, 0}, {63, 38, 4}, {63, 58, 24}, {63, 63, 56}});
+    rampfill(pal, fire, 16,
+             {{8, 0, 0}, {30, 2, 0}, {52, 16, 0}, {63, 38, 4}, {63, 58, 24}, {63, 63, 56}});
     rampfill(pal, green, 16, {{0, 4, 1}, {2, 14, 4}, {8, 30, 8}, {22, 48, 14}, {44, 63, 34}});
     rampfill(pal, teal, 15, {{0, 5, 6}, {2, 16, 20}, {8, 34, 40}, {24, 52, 58}, {48, 63, 63}});
     put(pal, energycol, 24, 63, 16);
@@ -72,7 +76,8 @@ void makepalette(uint8_t pal[768]) {
     put(pal, uiline, 20, 20, 26);
 }
 
-void bevelbox(canvas& c, int x0, int y0, int x1, int y1, int base, int mid, int depth) {
+void bevelbox(canvas& c, int x0, int y0, int x1, int y1, int base, int mid, int depth)
+{
     c.fill(x0, y0, x1, y1, level(base, mid));
     for (int d = 0; d < depth; d++) {
         c.line(x0 + d, y0 + d, x1 - d, y0 + d, level(base, mid + 4 - d));
@@ -82,7 +87,8 @@ void bevelbox(canvas& c, int x0, int y0, int x1, int y1, int base, int mid, int 
     }
 }
 
-void sphere(canvas& c, double cx, double cy, double r, int base, double ambient, bool upperhalf) {
+void sphere(canvas& c, double cx, double cy, double r, int base, double ambient, bool upperhalf)
+{
     int y0 = (int)std::floor(cy - r), y1 = (int)std::ceil(cy + r);
     int x0 = (int)std::floor(cx - r), x1 = (int)std::ceil(cx + r);
     for (int y = y0; y <= y1; y++)
@@ -99,15 +105,21 @@ void sphere(canvas& c, double cx, double cy, double r, int base, double ambient,
         }
 }
 
-void stars(canvas& c, int x0, int y0, int x1, int y1, int count, uint32_t seed, bool onlyblack) {
+void stars(canvas& c, int x0, int y0, int x1, int y1, int count, uint32_t seed, bool onlyblack)
+{
     for (int i = 0; i < count; i++) {
         int x = x0 + (int)(hash(seed, i, 1) % (uint32_t)(x1 - x0 + 1));
         int y = y0 + (int)(hash(seed, i, 2) % (uint32_t)(y1 - y0 + 1));
         if (onlyblack && c.get(x, y) >= space + 3 && c.get(x, y) != 0) continue;
         uint32_t k = hash(seed, i, 3) % 100;
-        int col = k < 55 ? star1 : k < 80 ? star2 : k < 88 ? starblue : k < 94 ? staryellow : k < 97 ? starred : star3;
+        int col = k < 55   ? star1
+                  : k < 80 ? star2
+                  : k < 88 ? starblue
+                  : k < 94 ? staryellow
+                  : k < 97 ? starred
+                           : star3;
         c.set(x, y, col);
-        if (k >= 97) {  // a bright one with a small cross
+        if (k >= 97) { // a bright one with a small cross
             c.set(x - 1, y, star2);
             c.set(x + 1, y, star2);
             c.set(x, y - 1, star2);
@@ -117,7 +129,8 @@ void stars(canvas& c, int x0, int y0, int x1, int y1, int count, uint32_t seed, 
     }
 }
 
-bool glyphfont::load(const std::string& path, std::string& error) {
+bool glyphfont::load(const std::string& path, std::string& error)
+{
     std::ifstream in(path);
     if (!in) {
         error = "cannot open " + path;
@@ -156,14 +169,17 @@ bool glyphfont::load(const std::string& path, std::string& error) {
     return true;
 }
 
-int glyphfont::textwidth(const std::string& s, int scale) const {
+int glyphfont::textwidth(const std::string& s, int scale) const
+{
     int w = 0;
     for (unsigned char ch : s)
         if (ch < 128) w += glyphs[ch].width * scale;
     return w;
 }
 
-void glyphfont::draw(canvas& c, int x, int y, const std::string& s, int fg, int shadow, int scale) const {
+void glyphfont::draw(canvas& c, int x, int y, const std::string& s, int fg, int shadow,
+                     int scale) const
+{
     for (unsigned char ch : s) {
         if (ch >= 128) continue;
         const g& gl = glyphs[ch];
@@ -172,11 +188,12 @@ void glyphfont::draw(canvas& c, int x, int y, const std::string& s, int fg, int 
             for (size_t r = 0; r < gl.rows.size(); r++)
                 for (size_t k = 0; k < gl.rows[r].size(); k++)
                     if (gl.rows[r][k] == '#')
-                        c.fill(x + (int)k * scale + o, y + (int)r * scale + o, x + (int)k * scale + o + scale - 1,
+                        c.fill(x + (int)k * scale + o, y + (int)r * scale + o,
+                               x + (int)k * scale + o + scale - 1,
                                y + (int)r * scale + o + scale - 1, pass == 0 ? shadow : fg);
         }
         x += gl.width * scale;
     }
 }
 
-}  // namespace art
+} // namespace art

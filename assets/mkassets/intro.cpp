@@ -14,10 +14,11 @@ constexpr int X0 = 26, Y0 = 23, W = 270, H = 110;
 constexpr double pi = 3.14159265358979323846;
 
 struct scene {
-    canvas clouds;                // W x H, wraps horizontally
-    std::vector<double> surface;  // planet map, 256 x 128 of 0..1
+    canvas clouds;               // W x H, wraps horizontally
+    std::vector<double> surface; // planet map, 256 x 128 of 0..1
     canvas ship;
-    scene() : clouds(W, H), surface(256 * 128) {
+    scene() : clouds(W, H), surface(256 * 128)
+    {
         for (int y = 0; y < H; y++)
             for (int x = 0; x < W; x++) {
                 double n = fbm(x, y * 1.6, 54, 4, W, 5150);
@@ -39,7 +40,9 @@ struct scene {
 
 // A star layer: `count` stars wrapping the window, moving `cycles` window
 // widths over the animation.
-void starlayer(canvas& c, double t, int cycles, int count, uint32_t seed, int streak, int col1, int col2) {
+void starlayer(canvas& c, double t, int cycles, int count, uint32_t seed, int streak, int col1,
+               int col2)
+{
     for (int i = 0; i < count; i++) {
         double x0 = hash(seed, i, 1) % W;
         int y = (int)(hash(seed, i, 2) % H);
@@ -54,16 +57,18 @@ void starlayer(canvas& c, double t, int cycles, int count, uint32_t seed, int st
     }
 }
 
-}  // namespace
+} // namespace
 
-canvas makeintroframe(int i, int count) {
+canvas makeintroframe(int i, int count)
+{
     static scene sc;
-    double t = (double)i / count;  // 0..1 over the loop
+    double t = (double)i / count; // 0..1 over the loop
     canvas c(320, 200, 0);
     // The nebula drifts one window width per loop.
     int shift = (int)std::floor(t * W);
     for (int y = 0; y < H; y++)
-        for (int x = 0; x < W; x++) c.set(X0 + x, Y0 + y, sc.clouds.get((x + shift) % W, y));
+        for (int x = 0; x < W; x++)
+            c.set(X0 + x, Y0 + y, sc.clouds.get((x + shift) % W, y));
     starlayer(c, t, 2, 90, 11, 0, star1, star1);
     starlayer(c, t, 4, 45, 12, 0, star2, star2);
 
@@ -98,11 +103,12 @@ canvas makeintroframe(int i, int count) {
             double d2 = dx * dx + dy * dy;
             if (d2 > 1) {
                 double d = std::sqrt(d2);
-                if (d < 1.045 && dx + dy < 0.2) c.set(x, y, shade(ice, (1.045 - d) * 14 * (0.2 - dx - dy), x, y));
+                if (d < 1.045 && dx + dy < 0.2)
+                    c.set(x, y, shade(ice, (1.045 - d) * 14 * (0.2 - dx - dy), x, y));
                 continue;
             }
             double nz = std::sqrt(1 - d2);
-            double lon = std::atan2(dx, nz) / pi * 0.5 + 0.5;  // 0..1 across the visible face
+            double lon = std::atan2(dx, nz) / pi * 0.5 + 0.5; // 0..1 across the visible face
             double lat = std::asin(std::clamp(dy, -1.0, 1.0)) / pi + 0.5;
             int u = ((int)std::floor((lon * 0.5 + t) * 256) % 256 + 256) % 256;
             int v = std::clamp((int)(lat * 127), 0, 127);
@@ -122,7 +128,8 @@ canvas makeintroframe(int i, int count) {
     int flick = (int)(hash(i % 12, 3) % 4);
     for (int k = 0; k < 8 + flick; k++) {
         int fx = sx - 1 - k, col = level(fire, 15 - k * 2);
-        for (int r = k > 4 ? 7 : 6; r <= (k > 4 ? 8 : 9); r++) c.set(fx, sy + r, col);
+        for (int r = k > 4 ? 7 : 6; r <= (k > 4 ? 8 : 9); r++)
+            c.set(fx, sy + r, col);
     }
     return c;
 }

@@ -16,41 +16,65 @@ namespace {
 
 constexpr int levelcols = 255, levelrows = 12;
 
-int tilefor(char ch, int col, int row) {
+int tilefor(char ch, int col, int row)
+{
     switch (ch) {
     case ' ':
     case '.': {
         uint32_t h = hash(col, row, 4242) % 8;
         return tile_space[h < 3 ? 0 : h - 3 < 4 ? h - 3 : 3];
     }
-    case '#': return tile_rock;
-    case '=': return tile_metal;
-    case 'B': return tile_block;
-    case 'W': return tile_wall;
-    case 'G': return tile_grille;
-    case 'T': return tile_tank;
-    case '*': return tile_crystal;
-    case 'o': return tile_orb;
-    case '/': return tile_upleft;
-    case '\\': return tile_downleft;
-    case 'v': return tile_down;
-    case '^': return tile_up;
-    case 't': return tile_towertop;
-    case '|': return tile_tower;
-    case ':': return tile_towerlit;
-    case '-': return tile_girder;
-    case 'I': return tile_girderv;
-    case 'c': return tile_chain;
-    case 'w': return tile_backwall;
-    case 'l': return tile_backlight;
-    case 'x': return tile_blank;
-    default: return -1;
+    case '#':
+        return tile_rock;
+    case '=':
+        return tile_metal;
+    case 'B':
+        return tile_block;
+    case 'W':
+        return tile_wall;
+    case 'G':
+        return tile_grille;
+    case 'T':
+        return tile_tank;
+    case '*':
+        return tile_crystal;
+    case 'o':
+        return tile_orb;
+    case '/':
+        return tile_upleft;
+    case '\\':
+        return tile_downleft;
+    case 'v':
+        return tile_down;
+    case '^':
+        return tile_up;
+    case 't':
+        return tile_towertop;
+    case '|':
+        return tile_tower;
+    case ':':
+        return tile_towerlit;
+    case '-':
+        return tile_girder;
+    case 'I':
+        return tile_girderv;
+    case 'c':
+        return tile_chain;
+    case 'w':
+        return tile_backwall;
+    case 'l':
+        return tile_backlight;
+    case 'x':
+        return tile_blank;
+    default:
+        return -1;
     }
 }
 
-}  // namespace
+} // namespace
 
-bool makelevel(const std::string& source, const std::string& maptext, std::string& error) {
+bool makelevel(const std::string& source, const std::string& maptext, std::string& error)
+{
     std::ifstream in(source);
     if (!in) {
         error = "cannot open " + source;
@@ -62,13 +86,15 @@ bool makelevel(const std::string& source, const std::string& maptext, std::strin
     auto flush = [&]() -> bool {
         if (seg.empty()) return true;
         if ((int)seg.size() != levelrows) {
-            error = source + ":" + std::to_string(segstart) + ": a segment needs " + std::to_string(levelrows) +
-                    " rows, this one has " + std::to_string(seg.size());
+            error = source + ":" + std::to_string(segstart) + ": a segment needs " +
+                    std::to_string(levelrows) + " rows, this one has " + std::to_string(seg.size());
             return false;
         }
         size_t w = 0;
-        for (auto& r : seg) w = std::max(w, r.size());
-        for (int r = 0; r < levelrows; r++) world[r] += seg[r] + std::string(w - seg[r].size(), ' ');
+        for (auto& r : seg)
+            w = std::max(w, r.size());
+        for (int r = 0; r < levelrows; r++)
+            world[r] += seg[r] + std::string(w - seg[r].size(), ' ');
         seg.clear();
         return true;
     };
@@ -91,12 +117,13 @@ bool makelevel(const std::string& source, const std::string& maptext, std::strin
     }
     if (!flush()) return false;
     if ((int)world[0].size() != levelcols) {
-        error = source + ": the world is " + std::to_string(world[0].size()) + " columns wide, not " +
-                std::to_string(levelcols);
+        error = source + ": the world is " + std::to_string(world[0].size()) +
+                " columns wide, not " + std::to_string(levelcols);
         return false;
     }
     std::ostringstream out;
-    out << "# krizel.map: " << levelcols << " columns, " << levelrows << " rows; made from krizel.lvl\n";
+    out << "# krizel.map: " << levelcols << " columns, " << levelrows
+        << " rows; made from krizel.lvl\n";
     for (int r = 0; r < levelrows; r++) {
         for (int c = 0; c < levelcols; c++) {
             int t = tilefor(world[r][c], c, r);

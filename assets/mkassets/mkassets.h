@@ -18,7 +18,7 @@ enum : int {
     tile_block = 4,
     tile_blockrubble = 5,
     tile_metal = 9,
-    tile_wall = 11,  // 11..14: four stages of cracking
+    tile_wall = 11, // 11..14: four stages of cracking
     tile_wallrubble = 15,
     tile_crystal = 16,
     tile_crystalbroken = 17,
@@ -41,7 +41,7 @@ enum : int {
     tile_chain = 34,
     tile_backwall = 35,
     tile_backlight = 36,
-    tile_blank = 201,  // drawn by the scroll engine as black, has no picture
+    tile_blank = 201, // drawn by the scroll engine as black, has no picture
 };
 constexpr int tile_space[4] = {6, 7, 8, 10};
 

@@ -9,7 +9,8 @@ constexpr int T = 16;
 
 // Open space: black with a few faint stars. Several variants so that a
 // field of them does not show a repeating pattern.
-canvas spacetile(uint32_t seed, int count) {
+canvas spacetile(uint32_t seed, int count)
+{
     canvas c(T, T, 0);
     stars(c, 0, 0, T - 1, T - 1, count, seed);
     return c;
@@ -18,12 +19,14 @@ canvas spacetile(uint32_t seed, int count) {
 // Rough stone that tiles with itself on all four sides: boulders packed
 // together (cells around points that wrap at the tile's edges), each lit
 // from the upper left, with dark cracks between them.
-canvas rocktile() {
+canvas rocktile()
+{
     struct pt {
         double x, y;
     };
     std::vector<pt> pts;
-    for (int i = 0; i < 7; i++) pts.push_back({hashf(i, 1, 17) * T, hashf(i, 2, 17) * T});
+    for (int i = 0; i < 7; i++)
+        pts.push_back({hashf(i, 1, 17) * T, hashf(i, 2, 17) * T});
     canvas c(T, T);
     for (int y = 0; y < T; y++)
         for (int x = 0; x < T; x++) {
@@ -42,21 +45,28 @@ canvas rocktile() {
                         } else if (d < d2)
                             d2 = d;
                     }
-            double edge = d2 - d1;  // distance to the crack between two boulders
-            double lit = d1 > 0 ? -(nx + ny) / (d1 * 1.41) : 0;  // the upper-left side faces the light
-            double v = 0.38 + 0.22 * lit * std::min(1.0, d1 / 4) + 0.12 * (fbm(x, y, 4, 2, T, 23) - 0.5);
-            if (edge < 1.0) v = 0.08;
-            else if (edge < 2.0) v -= 0.12;
+            double edge = d2 - d1; // distance to the crack between two boulders
+            double lit =
+                d1 > 0 ? -(nx + ny) / (d1 * 1.41) : 0; // the upper-left side faces the light
+            double v =
+                0.38 + 0.22 * lit * std::min(1.0, d1 / 4) + 0.12 * (fbm(x, y, 4, 2, T, 23) - 0.5);
+            if (edge < 1.0)
+                v = 0.08;
+            else if (edge < 2.0)
+                v -= 0.12;
             c.set(x, y, shade(rock, v, x, y));
         }
     return c;
 }
 
 // A riveted steel plate; plates side by side read as one armoured hull.
-canvas metaltile() {
+canvas metaltile()
+{
     canvas c(T, T);
     for (int y = 0; y < T; y++)
-        for (int x = 0; x < T; x++) c.set(x, y, shade(steel, 0.42 + 0.12 * (fbm(x, y, 4, 2, T, 5) - 0.5) - y * 0.006, x, y));
+        for (int x = 0; x < T; x++)
+            c.set(x, y,
+                  shade(steel, 0.42 + 0.12 * (fbm(x, y, 4, 2, T, 5) - 0.5) - y * 0.006, x, y));
     c.line(0, 0, T - 1, 0, level(steel, 10));
     c.line(0, 0, 0, T - 1, level(steel, 9));
     c.line(0, T - 1, T - 1, T - 1, level(steel, 2));
@@ -71,7 +81,8 @@ canvas metaltile() {
 }
 
 // Masonry of the cracking wall, with `stage` 0..3 of damage.
-canvas walltile(int stage) {
+canvas walltile(int stage)
+{
     canvas c(T, T);
     for (int y = 0; y < T; y++)
         for (int x = 0; x < T; x++) {
@@ -79,16 +90,18 @@ canvas walltile(int stage) {
             double v = 0.5 + 0.18 * (fbm(x, y, 4, 2, T, 71) - 0.5) - (y % 8) * 0.02;
             c.set(x, y, mortar ? level(haze, 3) : shade(haze, v + 0.25, x, y));
         }
-    for (int x = 0; x < T; x++) c.set(x, 0, level(haze, 14)), c.set(x, 8, level(haze, 13));
+    for (int x = 0; x < T; x++)
+        c.set(x, 0, level(haze, 14)), c.set(x, 8, level(haze, 13));
     // Cracks spread from the centre, longer at each stage.
     struct crack {
         int x0, y0, x1, y1;
     };
-    static const crack cracks[] = {{7, 6, 3, 2},   {7, 6, 11, 11}, {8, 7, 13, 3}, {7, 7, 2, 12},
-                                   {3, 2, 1, 0},   {11, 11, 14, 15}, {13, 3, 15, 5}, {2, 12, 0, 10}};
+    static const crack cracks[] = {{7, 6, 3, 2}, {7, 6, 11, 11},   {8, 7, 13, 3},  {7, 7, 2, 12},
+                                   {3, 2, 1, 0}, {11, 11, 14, 15}, {13, 3, 15, 5}, {2, 12, 0, 10}};
     int n = stage == 0 ? 0 : stage == 1 ? 2 : stage == 2 ? 4 : 8;
-    for (int i = 0; i < n; i++) c.line(cracks[i].x0, cracks[i].y0, cracks[i].x1, cracks[i].y1, 0);
-    if (stage >= 3) {  // chunks knocked out, the dark showing through
+    for (int i = 0; i < n; i++)
+        c.line(cracks[i].x0, cracks[i].y0, cracks[i].x1, cracks[i].y1, 0);
+    if (stage >= 3) { // chunks knocked out, the dark showing through
         for (int y = 5; y <= 9; y++)
             for (int x = 5; x <= 10; x++)
                 if (hashf(x, y, 3) < 0.55) c.set(x, y, level(space, 1));
@@ -97,29 +110,34 @@ canvas walltile(int stage) {
 }
 
 // Debris lying on the floor of a tile that has been broken open.
-canvas rubbletile(int base, uint32_t seed) {
+canvas rubbletile(int base, uint32_t seed)
+{
     canvas c = spacetile(seed, 2);
     for (int x = 0; x < T; x++) {
         int top = 12 + (int)(hash(seed, x) % 3);
         if (hashf(seed, x, 9) < 0.25) top -= 2;
-        for (int y = top; y < T; y++) c.set(x, y, shade(base, 0.2 + 0.5 * hashf(seed, x, y) - (y - top) * 0.04, x, y));
+        for (int y = top; y < T; y++)
+            c.set(x, y, shade(base, 0.2 + 0.5 * hashf(seed, x, y) - (y - top) * 0.04, x, y));
         c.set(x, top, shade(base, 0.65, x, top));
     }
     return c;
 }
 
 // An armoured bronze block with warning stripes.
-canvas blocktile() {
+canvas blocktile()
+{
     canvas c(T, T);
     bevelbox(c, 0, 0, T - 1, T - 1, bronze, 8, 2);
     for (int y = 3; y <= 12; y++)
-        for (int x = 3; x <= 12; x++) c.set(x, y, ((x + y) / 3) % 2 ? level(gold, 11) : level(grey, 1));
+        for (int x = 3; x <= 12; x++)
+            c.set(x, y, ((x + y) / 3) % 2 ? level(gold, 11) : level(grey, 1));
     c.rect(2, 2, 13, 13, level(bronze, 3));
     return c;
 }
 
 // A fuel tank standing on the floor.
-canvas tanktile(bool burst) {
+canvas tanktile(bool burst)
+{
     canvas c(T, T, 0);
     if (!burst) {
         for (int y = 1; y < T; y++)
@@ -129,7 +147,8 @@ canvas tanktile(bool burst) {
                 c.set(x, y, shade(red, v, x, y));
             }
         c.line(3, 1, 12, 1, level(red, 12));
-        for (int x = 1; x < T - 1; x++) c.set(x, 7, level(gold, 10)), c.set(x, 8, level(gold, 4));
+        for (int x = 1; x < T - 1; x++)
+            c.set(x, 7, level(gold, 10)), c.set(x, 8, level(gold, 4));
         c.fill(5, 10, 10, 12, level(grey, 10));
         c.line(6, 11, 9, 11, level(red, 3));
         c.line(1, T - 1, T - 2, T - 1, level(red, 2));
@@ -137,7 +156,8 @@ canvas tanktile(bool burst) {
         c = rubbletile(red, 19);
         for (int x = 2; x < 14; x++) {
             int h = 10 + (int)(hash(x, 77) % 4);
-            for (int y = h; y < T; y++) c.set(x, y, shade(red, 0.15 + 0.3 * hashf(x, y, 5), x, y));
+            for (int y = h; y < T; y++)
+                c.set(x, y, shade(red, 0.15 + 0.3 * hashf(x, y, 5), x, y));
         }
         c.set(4, 9, level(fire, 12));
         c.set(9, 8, level(fire, 9));
@@ -146,13 +166,16 @@ canvas tanktile(bool burst) {
 }
 
 // A grille of steel bars: shots slip between them, the ship does not.
-canvas grilletile() {
+canvas grilletile()
+{
     canvas c(T, T, 0);
     for (int y = 0; y < T; y++) {
         for (int x = 0; x < T; x++) {
             int bx = x % 4;
-            if (bx == 0 || bx == 1) c.set(x, y, level(steel, bx == 0 ? 11 : 6));
-            else if (bx == 2) c.set(x, y, level(steel, 2));
+            if (bx == 0 || bx == 1)
+                c.set(x, y, level(steel, bx == 0 ? 11 : 6));
+            else if (bx == 2)
+                c.set(x, y, level(steel, 2));
         }
     }
     for (int x = 0; x < T; x++) {
@@ -166,7 +189,8 @@ canvas grilletile() {
 
 // A fragile glass crystal growing from the floor: the ship slips past it,
 // a shot shatters it.
-canvas crystaltile(bool broken) {
+canvas crystaltile(bool broken)
+{
     canvas c = spacetile(31, 2);
     struct spike {
         int x, top, w;
@@ -187,12 +211,14 @@ canvas crystaltile(bool broken) {
 }
 
 // The enemies. Each one's shape points where it fires.
-canvas orbtile(bool wreck) {
+canvas orbtile(bool wreck)
+{
     canvas c = spacetile(41, 1);
     if (!wreck) {
-        for (int i = 0; i < 8; i++) {  // eight nozzles: it sprays in every direction
+        for (int i = 0; i < 8; i++) { // eight nozzles: it sprays in every direction
             double a = i * 3.14159265 / 4;
-            int x1 = (int)std::lround(7.5 + 7 * std::cos(a)), y1 = (int)std::lround(7.5 + 7 * std::sin(a));
+            int x1 = (int)std::lround(7.5 + 7 * std::cos(a)),
+                y1 = (int)std::lround(7.5 + 7 * std::sin(a));
             c.line(8, 8, x1, y1, level(steel, 9));
         }
         sphere(c, 8, 8, 5.5, violet, 0.2);
@@ -211,7 +237,8 @@ canvas orbtile(bool wreck) {
 
 // A cannon on a mount. `mounttop`: the mount hangs from the ceiling.
 // (bdx, bdy) is the barrel's direction.
-canvas cannontile(bool mounttop, int bdx, int bdy, int hull, bool wreck) {
+canvas cannontile(bool mounttop, int bdx, int bdy, int hull, bool wreck)
+{
     canvas c = spacetile(53 + bdx * 3 + bdy * 5, 1);
     int my0 = mounttop ? 0 : 10, my1 = mounttop ? 5 : 15;
     for (int y = my0; y <= my1; y++)
@@ -219,7 +246,8 @@ canvas cannontile(bool mounttop, int bdx, int bdy, int hull, bool wreck) {
             int edge = mounttop ? y : (15 - y);
             int inset = std::max(0, 5 - (my1 - my0) + edge) / 2;
             (void)inset;
-            c.set(x, y, shade(steel, 0.55 - 0.04 * (mounttop ? y : (y - my0)) + 0.1 * (x < 4), x, y));
+            c.set(x, y,
+                  shade(steel, 0.55 - 0.04 * (mounttop ? y : (y - my0)) + 0.1 * (x < 4), x, y));
         }
     c.line(1, mounttop ? my1 : my0, 14, mounttop ? my1 : my0, level(steel, mounttop ? 3 : 12));
     if (wreck) {
@@ -260,17 +288,18 @@ canvas cannontile(bool mounttop, int bdx, int bdy, int hull, bool wreck) {
 
 // Distant structures behind the play, in dim haze colours: a tower's
 // spire (part 0), its body (1) and a body with lit windows (2).
-canvas towertile(int part) {
+canvas towertile(int part)
+{
     canvas c = spacetile(61 + part, 1);
     for (int y = 0; y < T; y++) {
         int half = 5;
         if (part == 0) half = y < 4 ? 0 : y < 9 ? 2 : y < 12 ? 4 : 5;
         for (int x = 8 - half - (half > 0); x <= 7 + half; x++) {
             double v = 0.22 + 0.16 * (x < 6) - 0.08 * (x > 10);
-            if (y % 4 == 3) v -= 0.08;  // the seams between storeys
+            if (y % 4 == 3) v -= 0.08; // the seams between storeys
             c.set(x, y, shade(haze, v, x, y));
         }
-        if (half > 0) c.set(8 - half - 1, y, level(haze, 9));  // the lit edge
+        if (half > 0) c.set(8 - half - 1, y, level(haze, 9)); // the lit edge
     }
     if (part == 0) {
         c.line(7, 0, 7, 5, level(haze, 8));
@@ -285,7 +314,8 @@ canvas towertile(int part) {
     return c;
 }
 
-canvas girdertile(bool vertical) {
+canvas girdertile(bool vertical)
+{
     canvas c = spacetile(71 + vertical, 1);
     for (int i = 0; i < T; i++) {
         if (!vertical) {
@@ -302,7 +332,8 @@ canvas girdertile(bool vertical) {
 }
 
 // A chain hanging from the ceiling (it holds the sign in the world).
-canvas chaintile() {
+canvas chaintile()
+{
     canvas c = spacetile(81, 1);
     for (int y = 0; y < T; y++) {
         bool link = (y % 4) < 2;
@@ -313,10 +344,12 @@ canvas chaintile() {
 }
 
 // Dark back wall of the base's halls.
-canvas backwalltile(bool light) {
+canvas backwalltile(bool light)
+{
     canvas c(T, T);
     for (int y = 0; y < T; y++)
-        for (int x = 0; x < T; x++) c.set(x, y, shade(space, 0.1 + 0.06 * (fbm(x, y, 8, 2, T, 91)), x, y));
+        for (int x = 0; x < T; x++)
+            c.set(x, y, shade(space, 0.1 + 0.06 * (fbm(x, y, 8, 2, T, 91)), x, y));
     c.line(0, 0, T - 1, 0, level(space, 4));
     c.line(0, 8, T - 1, 8, level(space, 1));
     if (light) {
@@ -327,9 +360,10 @@ canvas backwalltile(bool light) {
     return c;
 }
 
-}  // namespace
+} // namespace
 
-std::map<int, canvas> maketiles() {
+std::map<int, canvas> maketiles()
+{
     std::map<int, canvas> t;
     t[tile_rock] = rocktile();
     t[tile_orb] = orbtile(false);
@@ -337,7 +371,8 @@ std::map<int, canvas> maketiles() {
     t[tile_block] = blocktile();
     t[tile_blockrubble] = rubbletile(bronze, 5);
     t[tile_metal] = metaltile();
-    for (int s = 0; s < 4; s++) t[tile_wall + s] = walltile(s);
+    for (int s = 0; s < 4; s++)
+        t[tile_wall + s] = walltile(s);
     t[tile_wallrubble] = rubbletile(haze, 15);
     t[tile_crystal] = crystaltile(false);
     t[tile_crystalbroken] = crystaltile(true);
@@ -352,7 +387,8 @@ std::map<int, canvas> maketiles() {
     t[tile_downwreck] = cannontile(true, 0, 1, red, true);
     t[tile_up] = cannontile(false, 0, -1, teal, false);
     t[tile_upwreck] = cannontile(false, 0, -1, teal, true);
-    for (int i = 0; i < 4; i++) t[tile_space[i]] = spacetile(100 + i, i == 0 ? 0 : i);
+    for (int i = 0; i < 4; i++)
+        t[tile_space[i]] = spacetile(100 + i, i == 0 ? 0 : i);
     t[tile_towertop] = towertile(0);
     t[tile_tower] = towertile(1);
     t[tile_towerlit] = towertile(2);
@@ -364,25 +400,28 @@ std::map<int, canvas> maketiles() {
     return t;
 }
 
-std::map<int, canvas> makesprites() {
+std::map<int, canvas> makesprites()
+{
     std::map<int, canvas> s;
     // 4: the ship, 16x8, nose to the right.
     {
         canvas c(16, 8, 0);
         static const char* shape[8] = {
-            "....####........",  //
-            ".....######.....",  //
-            "##..##########..",  //
-            "################",  //
-            "################",  //
-            "##..#########...",  //
-            ".....#####......",  //
-            "....###.........",  //
+            "....####........", //
+            ".....######.....", //
+            "##..##########..", //
+            "################", //
+            "################", //
+            "##..#########...", //
+            ".....#####......", //
+            "....###.........", //
         };
         for (int y = 0; y < 8; y++)
             for (int x = 0; x < 16; x++)
-                if (shape[y][x] == '#') c.set(x, y, shade(ice, 0.85 - y * 0.09 - (x < 4) * 0.2, x, y));
-        for (int x = 5; x < 16; x++) c.set(x, 3, level(ice, 15 - (x < 8)));
+                if (shape[y][x] == '#')
+                    c.set(x, y, shade(ice, 0.85 - y * 0.09 - (x < 4) * 0.2, x, y));
+        for (int x = 5; x < 16; x++)
+            c.set(x, 3, level(ice, 15 - (x < 8)));
         c.fill(9, 2, 11, 2, level(teal, 12));
         c.set(10, 1, level(teal, 14));
         c.set(9, 1, level(teal, 8));
@@ -433,7 +472,8 @@ std::map<int, canvas> makesprites() {
                     double smoke = 0.12 + 0.35 * n + 0.15 * (1 - edge);
                     if (f == 4 && n < 0.45) continue;
                     col = shade(grey, smoke, x, y);
-                    if (edge < 0.5 && n > 0.55) col = shade(fire, 0.5 + (0.5 - edge) - (f - 3) * 0.3, x, y);
+                    if (edge < 0.5 && n > 0.55)
+                        col = shade(fire, 0.5 + (0.5 - edge) - (f - 3) * 0.3, x, y);
                 }
                 c.set(x, y, col);
             }
@@ -449,15 +489,19 @@ std::map<int, canvas> makesprites() {
     // 13: the up-left shot, a green streak pointing up and to the left.
     {
         canvas c(5, 5, 0);
-        for (int i = 0; i < 5; i++) c.set(i, i, level(green, 15 - i * 2));
-        for (int i = 0; i < 4; i++) c.set(i + 1, i, level(green, 8 - i)), c.set(i, i + 1, level(green, 7 - i));
+        for (int i = 0; i < 5; i++)
+            c.set(i, i, level(green, 15 - i * 2));
+        for (int i = 0; i < 4; i++)
+            c.set(i + 1, i, level(green, 8 - i)), c.set(i, i + 1, level(green, 7 - i));
         s[13] = c;
     }
     // 14: the down-left shot, an amber streak pointing down and to the left.
     {
         canvas c(5, 5, 0);
-        for (int i = 0; i < 5; i++) c.set(i, 4 - i, level(gold, 14 - i * 2));
-        for (int i = 0; i < 4; i++) c.set(i + 1, 4 - i, level(gold, 7 - i)), c.set(i, 3 - i, level(gold, 7 - i));
+        for (int i = 0; i < 5; i++)
+            c.set(i, 4 - i, level(gold, 14 - i * 2));
+        for (int i = 0; i < 4; i++)
+            c.set(i + 1, 4 - i, level(gold, 7 - i)), c.set(i, 3 - i, level(gold, 7 - i));
         s[14] = c;
     }
     // 22: the vertical laser.

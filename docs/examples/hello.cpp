@@ -15,7 +15,8 @@ int main(int argc, char** argv)
 
     // A palette: a ramp of blues in entries 16..31, yellow in 14.
     uint8_t pal[768] = {};
-    for (int i = 0; i < 16; i++) setrgb(16 + i, 0, i * 2, 20 + i * 2, pal);
+    for (int i = 0; i < 16; i++)
+        setrgb(16 + i, 0, i * 2, 20 + i * 2, pal);
     setrgb(14, 63, 58, 10, pal);
     writepalette(14, 31, pal + 14 * 3);
 

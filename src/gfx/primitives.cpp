@@ -29,7 +29,8 @@ void line(int x1, int y1, int x2, int y2)
         if (y1 > y2) std::swap(y1, y2);
         if (y1 < cliptop) y1 = cliptop;
         if (y2 > clipbottom) y2 = clipbottom;
-        for (int y = y1; y <= y2; y++) page[y * 320 + x1] = currentcolor;
+        for (int y = y1; y <= y2; y++)
+            page[y * 320 + x1] = currentcolor;
         return;
     }
 
@@ -55,7 +56,8 @@ void bar(int x1, int y1, int x2, int y2)
     // saves walking a long general-stepping line pixel by pixel.
     int first = y1 < cliptop ? cliptop : y1;
     int last = y2 > clipbottom ? clipbottom : y2;
-    for (int y = first; y <= last; y++) line(x1, y, x2, y);
+    for (int y = first; y <= last; y++)
+        line(x1, y, x2, y);
 }
 
 void clearpage(int colour)

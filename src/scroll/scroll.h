@@ -20,9 +20,9 @@ extern int16_t spritewidths[spritesetsize];
 extern int16_t spriteheights[spritesetsize];
 
 struct objectrecord {
-    uint8_t on;      // 1: draw it
-    int16_t x, y;    // world position of the sprite's top-left pixel
-    int8_t sprite;   // entry of objectsprites; a negative value draws nothing
+    uint8_t on;    // 1: draw it
+    int16_t x, y;  // world position of the sprite's top-left pixel
+    int8_t sprite; // entry of objectsprites; a negative value draws nothing
 };
 inline constexpr int objectcount = 500;
 extern objectrecord objecttable[objectcount];

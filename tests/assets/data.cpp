@@ -28,12 +28,14 @@ const std::string bindir = ZUK_BIN_DIR;
 const std::string testdir = ZUK_TEST_DIR;
 const std::string sourcedir = ZUK_SOURCE_DIR;
 
-bool exists(const std::string& path) {
+bool exists(const std::string& path)
+{
     struct stat st;
     return stat(path.c_str(), &st) == 0;
 }
 
-std::string slurp(const std::string& path) {
+std::string slurp(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -41,20 +43,23 @@ std::string slurp(const std::string& path) {
 }
 
 // Runs a shell command, returning its exit code and standard output.
-int run(const std::string& cmd, std::string* out = nullptr) {
+int run(const std::string& cmd, std::string* out = nullptr)
+{
     std::FILE* p = popen(cmd.c_str(), "r");
     if (!p) return -1;
     char buf[4096];
     size_t n;
     std::string text;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        text.append(buf, n);
     int status = pclose(p);
     if (out) *out = text;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // A fresh folder of its own: other builds may run these tests at the same time.
-std::string tempdir(const std::string& name) {
+std::string tempdir(const std::string& name)
+{
     std::string pattern = testing::TempDir() + "zukassets-" + name + "-XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back(0);
@@ -63,21 +68,24 @@ std::string tempdir(const std::string& name) {
 }
 
 // Relative luminance of a palette entry (6-bit levels), 0..1.
-double luminance(const uint8_t* pal, int i) {
+double luminance(const uint8_t* pal, int i)
+{
     auto lin = [](int c) {
         double v = c / 63.0;
         return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
     };
     return 0.2126 * lin(pal[i * 3]) + 0.7152 * lin(pal[i * 3 + 1]) + 0.0722 * lin(pal[i * 3 + 2]);
 }
-double contrast(const uint8_t* pal, int a, int b) {
+double contrast(const uint8_t* pal, int a, int b)
+{
     double la = luminance(pal, a), lb = luminance(pal, b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 class AssetData : public testing::Test {
-protected:
-    void SetUp() override {
+  protected:
+    void SetUp() override
+    {
         if (!exists(bindir + "/star.zuk")) GTEST_SKIP() << "no star.zuk in " << bindir;
         vgamode();
         setlibrary((bindir + "/star.zuk").c_str());
@@ -86,21 +94,23 @@ protected:
     void TearDown() override { setlibrary(nullptr); }
 };
 
-}  // namespace
+} // namespace
 
-TEST_F(AssetData, LibraryHoldsTheTwelveMembers) {
+TEST_F(AssetData, LibraryHoldsTheTwelveMembers)
+{
     std::string out;
     ASSERT_EQ(run("'" + bindir + "/zuktool' list '" + bindir + "/star.zuk'", &out), 0);
     std::set<std::string> names;
     std::istringstream lines(out);
     std::string name, size;
     while (lines >> name >> size) {
-        for (char& c : name) c = (char)std::tolower((unsigned char)c);
+        for (char& c : name)
+            c = (char)std::tolower((unsigned char)c);
         names.insert(name);
     }
-    std::set<std::string> want = {"little.fnt", "scene.spr",  "krizel.spr", "krizel.map",
-                                  "info.blk",   "quorvane.blk", "about.pak", "expl1.voc",
-                                  "expl2.voc",  "shoot1.voc", "laser1.voc", "wicked.cmf"};
+    std::set<std::string> want = {"little.fnt", "scene.spr",    "krizel.spr", "krizel.map",
+                                  "info.blk",   "quorvane.blk", "about.pak",  "expl1.voc",
+                                  "expl2.voc",  "shoot1.voc",   "laser1.voc", "wicked.cmf"};
     EXPECT_EQ(names, want);
 }
 
@@ -108,7 +118,8 @@ TEST_F(AssetData, LibraryHoldsTheTwelveMembers) {
 // over them, so the files must carry colours that serve those roles: the
 // menu bar's text (1 on 254, highlight 144 on 254), the editor strip (254
 // on 20) and the energy gauge (127 on 0) must be readable.
-TEST_F(AssetData, BothSpriteFilesCarryOnePaletteThatServesTheFixedRoles) {
+TEST_F(AssetData, BothSpriteFilesCarryOnePaletteThatServesTheFixedRoles)
+{
     static spriteset tiles, objects;
     uint8_t scenepal[768], krizelpal[768];
     loadsprites(scenepal, "scene.spr", tiles);
@@ -124,7 +135,8 @@ TEST_F(AssetData, BothSpriteFilesCarryOnePaletteThatServesTheFixedRoles) {
     EXPECT_GT(contrast(p, 253, 255), 2.0) << "the bar's light and dark edges differ";
 
     // Every tile number the game gives a meaning to has a 16x16 picture.
-    for (int t : {1, 2, 3, 4, 5, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 23, 24, 25, 26, 27, 28, 29, 30}) {
+    for (int t : {1,  2,  3,  4,  5,  9,  11, 12, 13, 14, 15, 16,
+                  17, 18, 19, 20, 23, 24, 25, 26, 27, 28, 29, 30}) {
         ASSERT_NE(tiles[t], nullptr) << "tile " << t;
         EXPECT_EQ(blockwidth(tiles[t]), 16) << "tile " << t;
         EXPECT_EQ(blockheight(tiles[t]), 16) << "tile " << t;
@@ -135,7 +147,8 @@ TEST_F(AssetData, BothSpriteFilesCarryOnePaletteThatServesTheFixedRoles) {
         ASSERT_NE(objects[s], nullptr) << "sprite " << s;
         int w = blockwidth(objects[s]), h = blockheight(objects[s]);
         const uint8_t* px = objects[s] + 4;
-        int corners = (px[0] == 0) + (px[w - 1] == 0) + (px[(h - 1) * w] == 0) + (px[h * w - 1] == 0);
+        int corners =
+            (px[0] == 0) + (px[w - 1] == 0) + (px[(h - 1) * w] == 0) + (px[h * w - 1] == 0);
         EXPECT_GE(corners, 2) << "sprite " << s;
     }
     // The ship fits the window bounds and the wall probes of the play.
@@ -145,7 +158,8 @@ TEST_F(AssetData, BothSpriteFilesCarryOnePaletteThatServesTheFixedRoles) {
     freesprites(objects);
 }
 
-TEST_F(AssetData, LevelIsWideAndTallUsesOnlyDrawnTilesAndEveryKind) {
+TEST_F(AssetData, LevelIsWideAndTallUsesOnlyDrawnTilesAndEveryKind)
+{
     static spriteset tiles;
     uint8_t pal[768];
     loadsprites(pal, "scene.spr", tiles);
@@ -161,16 +175,19 @@ TEST_F(AssetData, LevelIsWideAndTallUsesOnlyDrawnTilesAndEveryKind) {
     }
     int enemies = count[2] + count[23] + count[25] + count[27] + count[29];
     EXPECT_LE(enemies, 100) << "the enemy table holds 100";
-    for (int t : {1, 2, 4, 9, 11, 16, 18, 20, 23, 25, 27, 29}) EXPECT_GT(count[t], 0) << "tile " << t;
+    for (int t : {1, 2, 4, 9, 11, 16, 18, 20, 23, 25, 27, 29})
+        EXPECT_GT(count[t], 0) << "tile " << t;
 
     static const std::set<int> solid = {1, 2, 4, 9, 11, 12, 13, 14, 18, 20, 23, 25, 27, 29};
     auto cell = [&](int x, int y) { return (int)map[(y / 16) * mapwidth + x / 16]; };
     // The ship starts at (16, 16) clear of walls.
     for (int x : {16, 31})
-        for (int y : {16, 21}) EXPECT_FALSE(solid.count(cell(x, y))) << x << "," << y;
+        for (int y : {16, 21})
+            EXPECT_FALSE(solid.count(cell(x, y))) << x << "," << y;
     // The sign at (2940, 60), 64x32, hangs in open space.
     for (int y = 60; y < 92; y += 4)
-        for (int x = 2940; x < 3004; x += 4) EXPECT_FALSE(solid.count(cell(x, y))) << x << "," << y;
+        for (int x = 2940; x < 3004; x += 4)
+            EXPECT_FALSE(solid.count(cell(x, y))) << x << "," << y;
     freemap(map);
     freesprites(tiles);
 }
@@ -180,7 +197,8 @@ TEST_F(AssetData, LevelIsWideAndTallUsesOnlyDrawnTilesAndEveryKind) {
 // front of every wall face, the open run of that column must reach a cell
 // of the next column that is open or can be shot open. Rock, metal and the
 // grille cannot.
-TEST_F(AssetData, LevelHasNoDeadEndInFrontOfAWall) {
+TEST_F(AssetData, LevelHasNoDeadEndInFrontOfAWall)
+{
     uint8_t* map = loadmap("krizel.map");
     ASSERT_NE(map, nullptr);
     static const std::set<int> solid = {1, 2, 4, 9, 11, 12, 13, 14, 18, 20, 23, 25, 27, 29};
@@ -211,7 +229,8 @@ TEST_F(AssetData, LevelHasNoDeadEndInFrontOfAWall) {
     freemap(map);
 }
 
-TEST_F(AssetData, TitleLeavesTheWindowAndTheGaugeSlotToThePlay) {
+TEST_F(AssetData, TitleLeavesTheWindowAndTheGaugeSlotToThePlay)
+{
     block title = loadblock("quorvane.blk");
     ASSERT_NE(title, nullptr);
     ASSERT_EQ(blockwidth(title), 320);
@@ -242,7 +261,8 @@ TEST_F(AssetData, TitleLeavesTheWindowAndTheGaugeSlotToThePlay) {
 
 // The texts the game sets in the font must fit the places it gives them:
 // the option editor puts each value a fixed distance after its label.
-TEST_F(AssetData, FontCoversPrintableAsciiAndFitsTheEditorLayout) {
+TEST_F(AssetData, FontCoversPrintableAsciiAndFitsTheEditorLayout)
+{
     font f = loadfont("little.fnt");
     ASSERT_NE(f, nullptr);
     int height = -1;
@@ -250,7 +270,8 @@ TEST_F(AssetData, FontCoversPrintableAsciiAndFitsTheEditorLayout) {
         char s[2] = {(char)c, 0};
         EXPECT_GT(textwidth(s, f), 0) << "code " << c;
         if (height < 0) height = textheight(s, f);
-        EXPECT_EQ(textheight(s, f), height) << "code " << c << ": one height, so painted backgrounds line up";
+        EXPECT_EQ(textheight(s, f), height)
+            << "code " << c << ": one height, so painted backgrounds line up";
     }
     EXPECT_GE(height, 7);
     EXPECT_LE(height, 9) << "two editor lines sit 10 rows apart";
@@ -258,12 +279,15 @@ TEST_F(AssetData, FontCoversPrintableAsciiAndFitsTheEditorLayout) {
         const char* text;
         int room;
     };
-    static const gap gaps[] = {{"Scroll Speed:", 95}, {"Enemy Shots:", 95}, {"Shot Rate:", 95}, {"Death Rate:", 95},
-                               {"Default:", 40},      {"High:", 20},        {"Low:", 20},       {"Current value:", 70},
-                               {"New value:", 50},    {"100", 30}};
-    for (const gap& g : gaps) EXPECT_LE(textwidth(g.text, f), g.room) << g.text;
+    static const gap gaps[] = {
+        {"Scroll Speed:", 95}, {"Enemy Shots:", 95}, {"Shot Rate:", 95}, {"Death Rate:", 95},
+        {"Default:", 40},      {"High:", 20},        {"Low:", 20},       {"Current value:", 70},
+        {"New value:", 50},    {"100", 30}};
+    for (const gap& g : gaps)
+        EXPECT_LE(textwidth(g.text, f), g.room) << g.text;
     int bar = 0;
-    for (const char* t : {" QUIT  ", " PLAY ", " OPTIONS ", " SOUND ", " INFO "}) bar += textwidth(t, f);
+    for (const char* t : {" QUIT  ", " PLAY ", " OPTIONS ", " SOUND ", " INFO "})
+        bar += textwidth(t, f);
     EXPECT_LE(bar, 320);
     std::free(f);
 }
@@ -271,7 +295,8 @@ TEST_F(AssetData, FontCoversPrintableAsciiAndFitsTheEditorLayout) {
 // The intro runs at one frame a display tick (70 a second) for at least
 // ten seconds, ffmpeg reads it, and its last frame leads back into the
 // first no more abruptly than any frame leads into the next.
-TEST(AssetIntro, LastsTenSecondsDecodesAndLoopsWithoutASeam) {
+TEST(AssetIntro, LastsTenSecondsDecodesAndLoopsWithoutASeam)
+{
     std::string fli = bindir + "/quorva.fli";
     if (!exists(fli)) GTEST_SKIP() << "no quorva.fli";
     std::string head = slurp(fli).substr(0, 18);
@@ -283,7 +308,8 @@ TEST(AssetIntro, LastsTenSecondsDecodesAndLoopsWithoutASeam) {
     }
 
     std::string d = tempdir("intro");
-    ASSERT_EQ(run("'" + bindir + "/zuktool' fli decode '" + fli + "' '" + d + "' --raw >/dev/null"), 0);
+    ASSERT_EQ(run("'" + bindir + "/zuktool' fli decode '" + fli + "' '" + d + "' --raw >/dev/null"),
+              0);
     char name[32];
     auto frame = [&](int i) {
         std::snprintf(name, sizeof name, "/frame_%04d.idx", i);
@@ -291,7 +317,8 @@ TEST(AssetIntro, LastsTenSecondsDecodesAndLoopsWithoutASeam) {
     };
     auto differ = [](const std::string& a, const std::string& b) {
         int n = 0;
-        for (size_t i = 0; i < std::min(a.size(), b.size()); i++) n += a[i] != b[i];
+        for (size_t i = 0; i < std::min(a.size(), b.size()); i++)
+            n += a[i] != b[i];
         return n;
     };
     // The seam, last frame to first, against the largest change between
@@ -313,7 +340,8 @@ TEST(AssetIntro, LastsTenSecondsDecodesAndLoopsWithoutASeam) {
 
 // Two runs of the generator write the same bytes, so every build of the
 // data is the same.
-TEST(AssetGenerator, TwoRunsWriteTheSameFiles) {
+TEST(AssetGenerator, TwoRunsWriteTheSameFiles)
+{
     std::string gen = bindir + "/mkassets";
     if (!exists(gen)) GTEST_SKIP() << "no mkassets";
     std::string a = tempdir("gen-a"), b = tempdir("gen-b");
@@ -335,11 +363,14 @@ TEST(AssetGenerator, TwoRunsWriteTheSameFiles) {
 // The committed flight: from the menu into a play at the default options,
 // through the whole level to the view's stop at the world's right end,
 // without the energy running out, then Esc and QUIT.
-TEST(AssetRoute, TheCommittedFlightReachesTheWorldsEndAlive) {
-    if (!exists(bindir + "/star.zuk") || !exists(bindir + "/zuk")) GTEST_SKIP() << "no game or data";
+TEST(AssetRoute, TheCommittedFlightReachesTheWorldsEndAlive)
+{
+    if (!exists(bindir + "/star.zuk") || !exists(bindir + "/zuk"))
+        GTEST_SKIP() << "no game or data";
     std::string d = tempdir("route");
-    std::string cmd = "'" + bindir + "/zuk' --headless --no-audio --no-mouse --fps 0 --seed 1 --data '" + bindir +
-                      "' --input '" + testdir + "/winning.txt' --trace '" + d + "/trace.jsonl' >/dev/null 2>&1";
+    std::string cmd =
+        "'" + bindir + "/zuk' --headless --no-audio --no-mouse --fps 0 --seed 1 --data '" + bindir +
+        "' --input '" + testdir + "/winning.txt' --trace '" + d + "/trace.jsonl' >/dev/null 2>&1";
     EXPECT_EQ(run(cmd), 0) << "the run ends with QUIT";
     std::istringstream lines(slurp(d + "/trace.jsonl"));
     auto field = [](const std::string& l, const char* key) {
@@ -360,7 +391,8 @@ TEST(AssetRoute, TheCommittedFlightReachesTheWorldsEndAlive) {
     EXPECT_GT(frames, 1000);
     EXPECT_EQ(maxview, 255 * 16 - 17 * 16) << "the view reached the world's right end";
     EXPECT_GE(minenergy, 0) << "the energy never ran out";
-    EXPECT_GE(minenergy, 55) << "the flight keeps at least half its energy: a small change to the game shows";
+    EXPECT_GE(minenergy, 55)
+        << "the flight keeps at least half its energy: a small change to the game shows";
     EXPECT_LT(enemies1, enemies0) << "enemies were shot on the way";
     run("rm -rf '" + d + "'");
 }

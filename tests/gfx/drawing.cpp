@@ -31,7 +31,8 @@ std::set<point> span(int x1, int y1, int x2, int y2)
 {
     std::set<point> points;
     for (int y = y1; y <= y2; y++)
-        for (int x = x1; x <= x2; x++) points.insert({x, y});
+        for (int x = x1; x <= x2; x++)
+            points.insert({x, y});
     return points;
 }
 
@@ -83,7 +84,8 @@ TEST(Screen, PlotDrawsOnEveryClipEdgeAndNothingBeyond)
     auto points = drawn([] {
         setclip(10, 20, 30, 40);
         for (int y : {19, 20, 40, 41})
-            for (int x : {9, 10, 30, 31}) plot(x, y);
+            for (int x : {9, 10, 30, 31})
+                plot(x, y);
     });
     EXPECT_EQ(points, (std::set<point>{{10, 20}, {30, 20}, {10, 40}, {30, 40}}));
 
@@ -143,7 +145,8 @@ TEST(Palette, SetrgbClampsAndTransfersUseTheBufferFromItsStart)
     writepalette(10, 12, three);
     uint8_t after[768];
     readpalette(0, 255, after);
-    for (int i = 0; i < 9; i++) EXPECT_EQ(after[30 + i], three[i]);
+    for (int i = 0; i < 9; i++)
+        EXPECT_EQ(after[30 + i], three[i]);
     EXPECT_EQ(0, std::memcmp(after, before, 30));
     EXPECT_EQ(0, std::memcmp(after + 39, before + 39, 768 - 39));
 
@@ -206,5 +209,6 @@ TEST(Primitives, RectangleBarAndClearpage)
     setcolor(3);
     clearpage(300);
     EXPECT_EQ(currentcolor, 3);
-    for (size_t i = 0; i < sizeof vgamemory; i++) ASSERT_EQ(vgamemory[i], 300 & 255);
+    for (size_t i = 0; i < sizeof vgamemory; i++)
+        ASSERT_EQ(vgamemory[i], 300 & 255);
 }

@@ -17,7 +17,7 @@ namespace {
 constexpr uint16_t head = 0x1A, tail = 0x1C;
 
 class keyboard : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         std::memset(keystate, 0, sizeof keystate);
@@ -50,7 +50,7 @@ TEST_F(keyboard, makeandbreakcodessetandcleartheheldflags)
     installkeyboard();
     struct step {
         std::initializer_list<int> bytes;
-        std::initializer_list<int> held;  // entries 0..6 that read 1 afterwards
+        std::initializer_list<int> held; // entries 0..6 that read 1 afterwards
     };
     const step steps[] = {
         {{0x48, 0x4D}, {0, 3}},             // Up and Right together
@@ -119,8 +119,8 @@ TEST_F(keyboard, thebiosbufferholdsatmostonekeyandonewaitsafterwards)
         uint16_t at;        // head (and tail) at installation
         uint16_t fixedtail; // where the tail stays pinned
     };
-    for (auto c : {bufcase{0x1E, 0x20}, bufcase{0x30, 0x32}, bufcase{0x3A, 0x3C},
-                   bufcase{0x3C, 0x1E}}) {
+    for (auto c :
+         {bufcase{0x1E, 0x20}, bufcase{0x30, 0x32}, bufcase{0x3A, 0x3C}, bufcase{0x3C, 0x1E}}) {
         emptybuffer(c.at);
         installkeyboard();
         type(0x1E); // 'a': stored at the head, the one entry kept

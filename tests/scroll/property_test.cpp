@@ -8,7 +8,7 @@ using namespace world;
 
 struct walkcase {
     int columns, rows;
-    int mapextra_x, mapextra_y;  // map size beyond the window
+    int mapextra_x, mapextra_y; // map size beyond the window
     unsigned seed;
     int steps;
 };
@@ -59,9 +59,12 @@ void randomsettile(worldmap& m, std::mt19937& rng)
 int randomstep(std::mt19937& rng)
 {
     switch (rng() % 6) {
-    case 0: return 0;
-    case 1: return rng() % 2 ? 16 : -16;
-    default: return static_cast<int>(rng() % 41) - 20;
+    case 0:
+        return 0;
+    case 1:
+        return rng() % 2 ? 16 : -16;
+    default:
+        return static_cast<int>(rng() % 41) - 20;
     }
 }
 
@@ -81,7 +84,7 @@ void randomobjects(std::mt19937& rng)
 }
 
 class scrollwalk : public testing::TestWithParam<walkcase> {
-protected:
+  protected:
     void SetUp() override
     {
         vgamode();
@@ -122,8 +125,7 @@ TEST_P(scrollwalk, windowmatchesthereferenceaftereveryupdate)
         }
         // Runs in one direction now and then, so the view also travels far.
         int dx = randomstep(rng), dy = randomstep(rng);
-        if ((step / 50) % 3 == 1)
-            dx = 1 + static_cast<int>(rng() % 8);
+        if ((step / 50) % 3 == 1) dx = 1 + static_cast<int>(rng() % 8);
         scrolldx = static_cast<int16_t>(dx);
         scrolldy = static_cast<int16_t>(dy);
         int oldx = viewx, oldy = viewy;
@@ -146,8 +148,8 @@ TEST_P(scrollwalk, windowmatchesthereferenceaftereveryupdate)
         ASSERT_EQ(finex % 16, viewx % 16);
         ASSERT_EQ(finey % 16, viewy % 16);
 
-        ASSERT_EQ(windowdiff(m, false), "") << "step " << step << " by (" << dx << ", " << dy
-                                            << ")";
+        ASSERT_EQ(windowdiff(m, false), "")
+            << "step " << step << " by (" << dx << ", " << dy << ")";
         if (step % 3 == 0) {
             randomobjects(rng);
             drawobjects();

@@ -26,8 +26,7 @@ inline uint8_t tilepixel(int t, int x, int y)
 }
 
 // A w x h block of the given pixels, made from the screen as loaders do.
-template <class F>
-block makeblock(int w, int h, F pixel)
+template <class F> block makeblock(int w, int h, F pixel)
 {
     resetpage();
     block b = newblock(0, 0, w - 1, h - 1);
@@ -59,8 +58,7 @@ inline void makesprites()
 {
     freeset(objectsprites);
     for (int s = 1; s <= 12; s++) {
-        if (s == 5)
-            continue;
+        if (s == 5) continue;
         int w = 3 + s * 3, h = 2 + s * 2;
         objectsprites[s] = makeblock(w, h, [s](int x, int y) {
             return static_cast<uint8_t>((x + y) % 4 == 0 ? 0 : 200 + s);
@@ -96,8 +94,7 @@ inline worldmap randommap(int width, int height, std::mt19937& rng)
 inline uint8_t worldpixel(const worldmap& m, int wx, int wy)
 {
     int t = m.cells[static_cast<size_t>((wy >> 4) * m.width + (wx >> 4))];
-    if (t < 1 || t > 200 || !tileset[t])
-        return 0;
+    if (t < 1 || t > 200 || !tileset[t]) return 0;
     block b = tileset[t];
     return b[4 + (wy & 15) * 16 + (wx & 15)];
 }
@@ -111,14 +108,12 @@ inline std::vector<uint8_t> reference(const worldmap& m, bool objects)
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++)
             out[static_cast<size_t>(y * w + x)] = worldpixel(m, viewx + x, viewy + y);
-    if (!objects)
-        return out;
+    if (!objects) return out;
     int last = lastobject > objectcount - 1 ? objectcount - 1 : lastobject;
     for (int i = 0; i <= last; i++) {
         const objectrecord& o = objecttable[i];
         int s = o.sprite;
-        if (o.on != 1 || s < 0 || !objectsprites[s])
-            continue;
+        if (o.on != 1 || s < 0 || !objectsprites[s]) continue;
         block b = objectsprites[s];
         int bw = blockwidth(b), bh = blockheight(b);
         // Visible by the engine's rule: it starts left of the window's last
