@@ -66,12 +66,26 @@ TEST(LevelCurve, ThePlayersFindTheCurveOnAFewSeeds)
         const flight good = fly(skill::good, seed);
         finished += good.finished;
         flights++;
-        for (const lossevent& l : good.losses)
+        std::map<int, int> goodflight, noviceburst; // hits by the column that fired
+        for (const lossevent& l : good.losses) {
             goodhits[l.sourcex / 16] += l.hits;
+            goodflight[l.sourcex / 16] += l.hits;
+        }
         // The opening stretch is where a newcomer learns: no hits there.
-        for (const lossevent& l : novice.losses)
+        for (const lossevent& l : novice.losses) {
             EXPECT_GT(l.shipx, novice.worldend / 3)
                 << "seed " << seed << ": the novice is hit early, frame " << l.frame;
+            if (l.shipx < novice.worldend * 3 / 4) noviceburst[l.sourcex / 16] += l.hits;
+        }
+        // A stream that a ship cannot leave lands hit after hit in one
+        // pass: the good player must be able to keep out of every turret's
+        // fire, and before the last quarter no turret may rake the novice.
+        for (const auto& [column, hits] : goodflight)
+            EXPECT_LE(hits, 3) << "seed " << seed << ": the enemy at column " << column
+                               << " hit the good player " << hits << " times in one flight";
+        for (const auto& [column, hits] : noviceburst)
+            EXPECT_LE(hits, 4) << "seed " << seed << ": the enemy at column " << column
+                               << " hit the novice " << hits << " times in one flight";
     }
     const int worldend = fly(skill::idle, 1, 1).worldend;
     EXPECT_GE(median(novicedistance), worldend * 35 / 100);
