@@ -204,18 +204,28 @@ std::string roff(const char* text)
     return out;
 }
 
+// A row's help may say PROGRAM where the program's own name belongs (the
+// machine's rows serve every program built on it).
+std::string helpfor(const programoption& o)
+{
+    std::string text = o.help;
+    for (size_t at; (at = text.find("PROGRAM")) != std::string::npos;)
+        text.replace(at, 7, settings().program);
+    return text;
+}
+
 void listrow(std::FILE* out, const programoption& o, bool manual)
 {
     if (!o.help) return;
     std::string left = o.name;
     if (o.argument) left += std::string(" ") + o.argument;
     if (!manual) {
-        std::fprintf(out, "  %-21s %s\n", left.c_str(), o.help);
+        std::fprintf(out, "  %-21s %s\n", left.c_str(), helpfor(o).c_str());
         return;
     }
     std::fprintf(out, ".TP\n\\fB%s\\fR", roff(o.name).c_str());
     if (o.argument) std::fprintf(out, " \\fI%s\\fR", roff(o.argument).c_str());
-    std::fprintf(out, "\n%s\n", roff(o.help).c_str());
+    std::fprintf(out, "\n%s\n", roff(helpfor(o).c_str()).c_str());
 }
 
 } // namespace

@@ -98,9 +98,13 @@ TEST(options, helpandthemanuallisteveryrowwithhelp)
             EXPECT_EQ(help.output.find("  " + left + " "), std::string::npos) << left;
             continue;
         }
-        // Listed in the table's order, the help in one column.
+        // Listed in the table's order, the help in one column, with the
+        // program's name where a row says PROGRAM.
+        std::string text = o.help;
+        for (size_t at; (at = text.find("PROGRAM")) != std::string::npos;)
+            text.replace(at, 7, "probe");
         std::string line =
-            "  " + left + std::string(left.size() < 22 ? 22 - left.size() : 1, ' ') + o.help + "\n";
+            "  " + left + std::string(left.size() < 22 ? 22 - left.size() : 1, ' ') + text + "\n";
         size_t at = help.output.find(line);
         ASSERT_NE(at, std::string::npos) << line << help.output;
         EXPECT_GT(at, helpat) << line;
@@ -118,6 +122,9 @@ TEST(options, helpandthemanuallisteveryrowwithhelp)
               std::string::npos)
         << manual.output;
     EXPECT_EQ(manual.output.find("Usage"), std::string::npos);
+    EXPECT_EQ(help.output.find("PROGRAM"), std::string::npos) << help.output;
+    EXPECT_EQ(manual.output.find("PROGRAM"), std::string::npos);
+    EXPECT_NE(help.output.find("~/.config/probe/settings.ini"), std::string::npos);
 }
 
 } // namespace
