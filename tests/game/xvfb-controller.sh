@@ -11,21 +11,8 @@
 set -u
 zuk=$1
 data=$2
-for tool in Xvfb xdotool ffmpeg python3; do
-    command -v $tool >/dev/null || { echo "skipped: no $tool"; exit 77; }
-done
 [ -x "$zuk" ] && [ -f "$data/star.zuk" ] && [ -f "$data/quorva.fli" ] ||
     { echo "skipped: no game data in $data"; exit 77; }
-work=$(mktemp -d)
-xvfbpid=
-zukpid=
-cleanup() {
-    [ -n "$zukpid" ] && kill "$zukpid" 2>/dev/null
-    [ -n "$xvfbpid" ] && kill "$xvfbpid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
 fail() {
     echo "FAIL: $*"
     cat "$work/out.txt" 2>/dev/null
@@ -33,10 +20,7 @@ fail() {
     exit 1
 }
 . "$(dirname "$0")/../support/xvfb.sh"
-startxvfb 1024x768x24 || { echo "skipped: Xvfb did not start"; exit 77; }
-unset SDL_VIDEODRIVER
-export SDL_AUDIODRIVER=dummy
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+xvfbtest 1024x768x24 ffmpeg python3
 
 # Milliseconds from start-up. The pointer is put in the top left corner
 # with the stick, then the D-pad moves it on (60 pixels a second at first,

@@ -10,32 +10,14 @@
 set -u
 zuk=$1
 data=$2
-for tool in Xvfb xdotool; do
-    command -v $tool >/dev/null || { echo "skipped: no $tool"; exit 77; }
-done
 [ -x "$zuk" ] && [ -f "$data/star.zuk" ] && [ -f "$data/quorva.fli" ] ||
     { echo "skipped: no game data in $data"; exit 77; }
 
-work=$(mktemp -d)
-xvfbpid=
-zukpid=
-cleanup() {
-    [ -n "$zukpid" ] && kill "$zukpid" 2>/dev/null
-    [ -n "$xvfbpid" ] && kill "$xvfbpid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 . "$(dirname "$0")/../support/xvfb.sh"
-startxvfb 1024x768x24 || { echo "Xvfb did not start"; exit 1; }
+xvfbtest 1024x768x24
 
-# CI runs everything else with the dummy video driver; this wants X. Mesa's
-# own allocations would read as leaks in a sanitizer build.
-unset SDL_VIDEODRIVER
-export SDL_AUDIODRIVER=dummy
 # The game keeps its settings: in a folder of the test's own, not the user's.
 export XDG_CONFIG_HOME="$work/config"
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 # --record keeps what reached the game, shown when the check fails.
 "$zuk" --data "$data" --no-audio --record "$work/session.txt" --trace "$work/trace.jsonl" \
     >"$work/out.txt" 2>&1 &

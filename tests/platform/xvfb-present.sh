@@ -11,20 +11,7 @@
 #   xvfb-present.sh PATH/TO/presentprobe      exit 77 (skipped) without Xvfb
 set -u
 probe=${1:?usage: xvfb-present.sh PATH/TO/presentprobe}
-for tool in Xvfb xdotool ffmpeg python3; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
-done
 
-work=$(mktemp -d)
-xvfbpid=""
-probepid=""
-cleanup() {
-    [ -n "$probepid" ] && kill "$probepid" 2>/dev/null
-    [ -n "$xvfbpid" ] && kill "$xvfbpid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
 fail() {
     echo "FAIL: $*"
     cat "$work/err" 2>/dev/null
@@ -32,10 +19,7 @@ fail() {
 }
 
 . "$(dirname "$0")/../support/xvfb.sh"
-startxvfb 1280x1024x24 || { echo "skipped: Xvfb did not start"; exit 77; }
-unset SDL_VIDEODRIVER
-export SDL_AUDIODRIVER=dummy
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+xvfbtest 1280x1024x24 ffmpeg python3
 
 startprobe() {
     : >"$work/out"

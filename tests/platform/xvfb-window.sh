@@ -10,23 +10,7 @@
 #   xvfb-window.sh PATH/TO/windowprobe        exit 77 (skipped) without Xvfb
 set -u
 probe=${1:?usage: xvfb-window.sh PATH/TO/windowprobe}
-for tool in Xvfb xdotool ffmpeg python3; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "skipped: $tool is not installed"
-        exit 77
-    fi
-done
 
-work=$(mktemp -d)
-xvfbpid=""
-probepid=""
-cleanup() {
-    [ -n "$probepid" ] && kill "$probepid" 2>/dev/null
-    [ -n "$xvfbpid" ] && kill "$xvfbpid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
 fail() {
     echo "FAIL: $*"
     echo "--- probe output"; cat "$work/out" 2>/dev/null
@@ -35,13 +19,7 @@ fail() {
 }
 
 . "$(dirname "$0")/../support/xvfb.sh"
-startxvfb 1280x1024x24 || { echo "skipped: Xvfb did not start"; exit 77; }
-
-# CI runs everything else with the dummy video driver; this test wants X.
-# Mesa's own allocations would read as leaks in a sanitizer build.
-unset SDL_VIDEODRIVER
-export SDL_AUDIODRIVER=dummy
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+xvfbtest 1280x1024x24 ffmpeg python3
 
 startprobe() {
     : >"$work/out"

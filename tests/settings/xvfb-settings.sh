@@ -7,19 +7,6 @@
 #   xvfb-settings.sh PATH/TO/windowprobe      exit 77 (skipped) without Xvfb or xdotool
 set -u
 probe=${1:?usage: xvfb-settings.sh PATH/TO/windowprobe}
-for tool in Xvfb xdotool; do
-    command -v $tool >/dev/null || { echo "skipped: no $tool"; exit 77; }
-done
-work=$(mktemp -d)
-xvfbpid=
-probepid=
-cleanup() {
-    [ -n "$probepid" ] && kill "$probepid" 2>/dev/null
-    [ -n "$xvfbpid" ] && kill "$xvfbpid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
 fail() {
     echo "FAIL: $*"
     echo "--- probe output"; cat "$work/out" 2>/dev/null
@@ -28,10 +15,8 @@ fail() {
     exit 1
 }
 . "$(dirname "$0")/../support/xvfb.sh"
-startxvfb 1024x768x24 || { echo "skipped: Xvfb did not start"; exit 77; }
-unset SDL_VIDEODRIVER
-export SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME="$work/config"
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+xvfbtest 1024x768x24
+export XDG_CONFIG_HOME="$work/config"
 
 cat >"$work/settings.ini" <<'INI'
 # mine: keep this

@@ -45,3 +45,35 @@ startxvfb() {
     [ -n "${work:-}" ] || rm -f "$log"
     return 1
 }
+
+# The start every window test shares. xvfbtest SCREEN [TOOL...] skips the
+# test (exit 77) when Xvfb, xdotool or a TOOL is missing or no server
+# starts; makes the scratch folder $work, removed at exit with the server
+# and the program under test ($zukpid or $probepid); and gives the window
+# backend X (everything else runs with the dummy video driver), a silent
+# audio device, and a sanitizer that does not count Mesa's own allocations
+# as leaks.
+xvfbtest() {
+    local screen=$1 tool
+    shift
+    for tool in Xvfb xdotool "$@"; do
+        command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
+    done
+    work=$(mktemp -d)
+    xvfbpid=
+    zukpid=
+    probepid=
+    trap xvfbcleanup EXIT
+    startxvfb "$screen" || { echo "skipped: Xvfb did not start"; exit 77; }
+    unset SDL_VIDEODRIVER
+    export SDL_AUDIODRIVER=dummy
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+}
+
+xvfbcleanup() {
+    [ -n "${zukpid:-}" ] && kill "$zukpid" 2>/dev/null
+    [ -n "${probepid:-}" ] && kill "$probepid" 2>/dev/null
+    [ -n "${xvfbpid:-}" ] && kill "$xvfbpid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
