@@ -36,6 +36,15 @@ void syncfolder(const std::string& folder)
     ::close(fd);
 }
 
+// What has gone wrong with the stream so far, once it is flushed: 0 when
+// nothing has. A failed fprintf or fwrite leaves errno at its cause.
+int flushed(std::FILE* file)
+{
+    int err = std::ferror(file) ? (errno ? errno : EIO) : 0;
+    if (std::fflush(file) != 0 && !err) err = errno;
+    return err;
+}
+
 } // namespace
 
 safefile::~safefile()
@@ -137,10 +146,7 @@ bool safefile::commit(std::string& error)
         error = reason(path.empty() ? std::string("(nothing)") : path, EBADF);
         return false;
     }
-    int err = 0;
-    // A failed fprintf or fwrite leaves errno at its cause.
-    if (std::ferror(file)) err = errno ? errno : EIO;
-    if (std::fflush(file) != 0 && !err) err = errno;
+    int err = flushed(file);
     if (how == mode::standardoutput) {
         file = nullptr;
         how = mode::closed;
@@ -171,9 +177,7 @@ bool safefile::publish(std::string& error)
         error = reason(path.empty() ? std::string("(nothing)") : path, EBADF);
         return false;
     }
-    int err = 0;
-    if (std::ferror(file)) err = errno ? errno : EIO;
-    if (std::fflush(file) != 0 && !err) err = errno;
+    int err = flushed(file);
     if (!err && how == mode::temporary) {
         // No fsync: a log is put in place to be read at once, and a sync
         // on a busy disk can take longer than its reader waits.
