@@ -24,10 +24,12 @@ export XDG_CONFIG_HOME="$work/config"
 zukpid=$!
 
 window=
-for _ in $(seq 100); do
+# A sanitized build on a busy machine can take seconds to open it.
+for _ in $(seq 300); do
     window=$(xdotool search --onlyvisible --pid "$zukpid" 2>/dev/null | head -n1)
     [ -n "$window" ] && break
     grep -q "not built in" "$work/out.txt" && { echo "skipped: no window backend in this build"; exit 77; }
+    kill -0 "$zukpid" 2>/dev/null || break
     sleep 0.1
 done
 [ -n "$window" ] || { echo "no window appeared"; cat "$work/out.txt"; exit 1; }

@@ -23,9 +23,11 @@ xvfbtest 1024x768x24 ffmpeg python3
     --trace "$work/window.jsonl" --shot "end:$work/window.png" >"$work/out.txt" 2>&1 &
 zukpid=$!
 window=
-for _ in $(seq 100); do
+# A sanitized build on a busy machine can take seconds to open it.
+for _ in $(seq 300); do
     window=$(xdotool search --onlyvisible --pid "$zukpid" 2>/dev/null | head -n1)
     [ -n "$window" ] && break
+    kill -0 "$zukpid" 2>/dev/null || break
     sleep 0.1
 done
 [ -n "$window" ] || fail "no window appeared"

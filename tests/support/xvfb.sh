@@ -7,8 +7,8 @@
 # lives in the network namespace: a server of another user (or of a
 # container that has its own /tmp) on the same number would answer our
 # clients, and vanish under them when its owner ends it. So a number is
-# taken only when neither socket nor lock is there, and Xvfb's own log must
-# show that it listens.
+# taken only when neither socket nor lock is there, and is ours only when
+# the lock holds our server's pid and a client gets through.
 startxvfb() {
     local screen=$1 log n
     log=${work:+$work/xvfb.log}
@@ -18,24 +18,32 @@ startxvfb() {
         grep -q "/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null && continue
         Xvfb ":$n" -screen 0 "$screen" -nolisten tcp >"$log" 2>&1 &
         xvfbpid=$!
-        local i
-        for i in $(seq 50); do
-            [ -e "/tmp/.X11-unix/X$n" ] && break
+        # Two tests may pick the same free number at once; the one whose
+        # server wrote the lock file (it holds the server's pid) has it,
+        # the other sees someone else's socket and must try again, not
+        # share a server that ends with the other test.
+        local i owner=
+        for i in $(seq 100); do
             kill -0 "$xvfbpid" 2>/dev/null || break
+            owner=$(tr -d ' \n' 2>/dev/null <"/tmp/.X$n-lock")
+            [ -n "$owner" ] && [ "$owner" != "$xvfbpid" ] && break
+            [ "$owner" = "$xvfbpid" ] && [ -e "/tmp/.X11-unix/X$n" ] && break
             sleep 0.1
         done
-        if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfbpid" 2>/dev/null &&
-            ! grep -q "already running\|already active\|failed" "$log"; then
+        if [ "$owner" = "$xvfbpid" ] && [ -e "/tmp/.X11-unix/X$n" ] &&
+            kill -0 "$xvfbpid" 2>/dev/null; then
             # The socket is there before the server answers: wait until a
             # client gets through, or SDL falls back to a driver without a
-            # display.
-            for i in $(seq 50); do
-                DISPLAY=":$n" xdotool getmouselocation >/dev/null 2>&1 && break
+            # display. A busy machine can take seconds.
+            for i in $(seq 300); do
+                if DISPLAY=":$n" xdotool getmouselocation >/dev/null 2>&1; then
+                    export DISPLAY=":$n"
+                    [ -n "${work:-}" ] || rm -f "$log"
+                    return 0
+                fi
+                kill -0 "$xvfbpid" 2>/dev/null || break
                 sleep 0.1
             done
-            export DISPLAY=":$n"
-            [ -n "${work:-}" ] || rm -f "$log"
-            return 0
         fi
         kill "$xvfbpid" 2>/dev/null
         wait "$xvfbpid" 2>/dev/null
