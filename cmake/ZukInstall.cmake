@@ -1,12 +1,36 @@
 # The game's install: the programs, the data in share/zuk, the desktop entry,
-# icons, AppStream metadata, manual pages and documentation. Everything goes
-# to the "game" component, which is what the Debian package holds.
+# icons, AppStream metadata, manual pages and documentation. Three components:
+#   game        what every install holds, the Debian package too;
+#   game-local  a plain `cmake --install`: the programs in bin, LICENSE;
+#   game-deb    only the Debian package (EXCLUDE_FROM_ALL): the programs in
+#               /usr/games, where Debian keeps games, stripped as Debian does.
 include(GNUInstallDirs)
 
 # ZUK_INSTALL_DATADIR and zukinstall.h: cmake/ZukInstallDirs.cmake (the machine needs them
 # even where the game is not built).
 
-install(TARGETS zuk zuktool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT game)
+install(TARGETS zuk zuktool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT game-local)
+# From /usr/games the game finds its data in ../share/zuk as from bin.
+set(ZUK_INSTALL_GAMESDIR games)
+file(RELATIVE_PATH games_data /prefix/${ZUK_INSTALL_GAMESDIR} /prefix/${ZUK_INSTALL_DATADIR})
+if(NOT games_data STREQUAL ZUK_DATA_RELATIVE)
+    message(WARNING "The package's ${ZUK_INSTALL_GAMESDIR}/zuk would look for its data in "
+                    "${ZUK_DATA_RELATIVE}, not ${games_data}; it falls back on XDG_DATA_DIRS")
+endif()
+install(TARGETS zuk zuktool RUNTIME DESTINATION ${ZUK_INSTALL_GAMESDIR} COMPONENT game-deb EXCLUDE_FROM_ALL)
+# CPack's strip keeps the .comment and .note sections, which tell nothing to
+# a player; Debian's dh_strip removes them too.
+find_program(ZUK_STRIP NAMES ${CMAKE_STRIP} strip)
+if(ZUK_STRIP)
+    install(CODE "foreach(program zuk zuktool)
+    execute_process(COMMAND \"${ZUK_STRIP}\" --remove-section=.comment --remove-section=.note
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${ZUK_INSTALL_GAMESDIR}/\${program}\"
+        RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR \"strip failed on \${program}\")
+    endif()
+endforeach()" COMPONENT game-deb EXCLUDE_FROM_ALL)
+endif()
 
 install(FILES ${ZUK_DATA_DIR}/star.zuk ${ZUK_DATA_DIR}/quorva.fli
         DESTINATION ${ZUK_INSTALL_DATADIR} COMPONENT game)
@@ -27,17 +51,22 @@ endforeach()
 # The manual pages are made from each program's --help and --version, so
 # they say what the programs say.
 find_program(HELP2MAN help2man)
+# They are installed compressed, as man reads them and Debian wants them:
+# gzip -9n, without a name or a time stamp, so that every build makes the
+# same bytes.
+find_program(ZUK_GZIP gzip REQUIRED)
 function(zuk_manpage program section name)
-    set(out ${CMAKE_BINARY_DIR}/man/${program}.${section})
-    add_custom_command(OUTPUT ${out}
+    set(page ${CMAKE_BINARY_DIR}/man/${program}.${section})
+    add_custom_command(OUTPUT ${page}.gz
         COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
         COMMAND ${HELP2MAN} --no-info --no-discard-stderr --section=${section} --name=${name}
                 --include=${CMAKE_SOURCE_DIR}/dist/${program}.h2m
-                --output=${out} $<TARGET_FILE:${program}>
+                --output=${page} $<TARGET_FILE:${program}>
+        COMMAND ${ZUK_GZIP} -9nf ${page}
         DEPENDS ${program} ${CMAKE_SOURCE_DIR}/dist/${program}.h2m
         COMMENT "Writing the manual page ${program}.${section}" VERBATIM)
-    add_custom_target(${program}-man ALL DEPENDS ${out})
-    install(FILES ${out} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT game)
+    add_custom_target(${program}-man ALL DEPENDS ${page}.gz)
+    install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT game)
 endfunction()
 if(HELP2MAN)
     zuk_manpage(zuk 6 "a side-scrolling space shooter")
@@ -46,9 +75,40 @@ else()
     message(STATUS "help2man not found: no manual pages (scripts/install-deps package)")
 endif()
 
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
-        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT game)
-install(FILES ${CMAKE_SOURCE_DIR}/LICENSE RENAME copyright
-        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT game)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT game)
+# In the package the copyright file holds the licence, and Debian wants it
+# in one place only.
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT game-local)
+
+# The copyright file in Debian's machine-readable format, the licence's
+# text taken from LICENSE so that the two always say the same.
+file(READ ${CMAKE_SOURCE_DIR}/LICENSE license)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]+)" found "${license}")
+set(ZUK_COPYRIGHT_HOLDER ${CMAKE_MATCH_1})
+string(REGEX MATCH "Permission is hereby granted.*\nSOFTWARE\\.\n" ZUK_EXPAT_TEXT "${license}")
+if(NOT ZUK_COPYRIGHT_HOLDER OR NOT ZUK_EXPAT_TEXT)
+    message(FATAL_ERROR "LICENSE: no copyright line or no MIT permission text found")
+endif()
+# A licence's text in a copyright file: each line indented by one space, an
+# empty line written as a lone dot.
+string(REGEX REPLACE "\n+$" "" ZUK_EXPAT_TEXT "${ZUK_EXPAT_TEXT}")
+string(REPLACE "\n\n" "\n.\n" ZUK_EXPAT_TEXT "${ZUK_EXPAT_TEXT}")
+string(REPLACE "\n" "\n " ZUK_EXPAT_TEXT " ${ZUK_EXPAT_TEXT}")
+configure_file(${CMAKE_SOURCE_DIR}/dist/copyright.in ${CMAKE_BINARY_DIR}/dist/copyright @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/dist/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT game)
+
+# The history of the releases, in Debian's changelog format (the package is
+# its own source: a "native" one, so the file is changelog.gz).
+set(changelog ${CMAKE_BINARY_DIR}/dist/changelog)
+add_custom_command(OUTPUT ${changelog}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/dist/changelog ${changelog}
+    COMMAND ${ZUK_GZIP} -9nf ${changelog}
+    DEPENDS ${CMAKE_SOURCE_DIR}/dist/changelog VERBATIM)
+add_custom_target(zuk-changelog ALL DEPENDS ${changelog}.gz)
+install(FILES ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT game)
+file(STRINGS ${CMAKE_SOURCE_DIR}/dist/changelog top LIMIT_COUNT 1)
+if(NOT top MATCHES "^zuk \\(${PROJECT_VERSION}\\) ")
+    message(WARNING "dist/changelog does not begin with version ${PROJECT_VERSION}: add its entry")
+endif()
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
         COMPONENT game PATTERN "*.sh" EXCLUDE PATTERN "*.py" EXCLUDE)

@@ -1,11 +1,17 @@
-# `make package`: a Debian package of the game (the "game" component of
-# cmake/ZukInstall.cmake), installed under /usr, its library dependencies
-# found by dpkg-shlibdeps.
+# `make package`: a Debian package of the game (the "game" and "game-deb"
+# components of cmake/ZukInstall.cmake), installed under /usr with the
+# programs in /usr/games, its library dependencies found by dpkg-shlibdeps.
+# It is meant to pass lintian (tests/install/lintian.sh).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zuk)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "the zuk developers")
-set(CPACK_PACKAGE_CONTACT "the zuk developers <zuk@localhost>")
+# The Maintainer field: whoever builds packages for others puts their own
+# name and address here; the default is the project's, which has no mail
+# host of its own (example.org is reserved for such a use).
+set(ZUK_PACKAGE_MAINTAINER "the zuk developers <zuk@example.org>" CACHE STRING
+    "Maintainer of the Debian package: NAME <ADDRESS>")
+set(CPACK_PACKAGE_CONTACT ${ZUK_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "side-scrolling space shooter from the days of VGA")
 set(CPACK_PACKAGE_DESCRIPTION
     "ZUK, a side-scrolling space shooter written for DOS PCs with VGA graphics,\n\
@@ -15,11 +21,13 @@ set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL game)
+set(CPACK_COMPONENTS_ALL game game-deb)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Control files with the permissions dpkg-deb itself would give them.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 include(CPack)

@@ -22,7 +22,7 @@ cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
     { cat "$work/install.log"; fail "cmake --install failed"; }
 expected="bin/zuk bin/zuktool share/zuk/star.zuk share/zuk/quorva.fli share/zuk/CT-VOICE.DRV
 share/applications/zuk.desktop share/metainfo/zuk.metainfo.xml
-share/man/man6/zuk.6 share/man/man1/zuktool.1
+share/man/man6/zuk.6.gz share/man/man1/zuktool.1.gz
 share/doc/zuk/README.md share/doc/zuk/LICENSE share/doc/zuk/copyright share/doc/zuk/docs/formats.md"
 for size in 16 24 32 48 64 128 256; do
     expected="$expected share/icons/hicolor/${size}x$size/apps/zuk.png"
@@ -85,12 +85,12 @@ else
     echo "appstream-util not installed: not checked"
 fi
 if command -v man >/dev/null; then
-    for page in man6/zuk.6 man1/zuktool.1; do
+    for page in man6/zuk.6.gz man1/zuktool.1.gz; do
         MANWIDTH=80 man -l "$work/moved/share/man/$page" >"$work/page" 2>"$work/manerr" ||
             fail "man -l $page: $(cat "$work/manerr")"
         grep -q -- "--version" "$work/page" || fail "$page does not list --version"
     done
-    MANWIDTH=80 man -l "$work/moved/share/man/man6/zuk.6" | grep -q "F12" ||
+    MANWIDTH=80 man -l "$work/moved/share/man/man6/zuk.6.gz" | grep -q "F12" ||
         fail "zuk.6 does not list the window's keys"
 else
     echo "man not installed: not checked"

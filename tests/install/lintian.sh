@@ -1,0 +1,84 @@
+#!/bin/bash
+# The Debian package as Debian's own checkers see it: lintian finds no
+# error and no warning in it, nor the smaller faults once mended (sections
+# strip leaves behind, a second licence file beside the copyright file);
+# the copyright file parses in the machine-readable format and names the
+# licences of what the package ships; the changelog's latest entry is the
+# package's version; the AppStream metadata validates with appstreamcli.
+#   lintian.sh BUILDDIR        exit 77 (skipped) without lintian, dpkg-deb or cpack
+#
+# What lintian still says, on purpose (informational tags only):
+#   arch-dep-package-has-big-usr-share  the data is 5 MB beside 1 MB of
+#       programs; a separate zuk-data package only pays off in an archive
+#       that carries many architectures.
+#   hardening-no-fortify-functions, hardening-no-bindnow  the package is
+#       built from the same build as the tests and benchmarks, with the
+#       project's own flags, not dpkg-buildflags'.
+#   spelling-error-in-binary defaullt  not a word of the program: strings
+#       reads it across the tails of two merged string constants.
+set -u
+build=${1:?usage: lintian.sh BUILDDIR}
+for tool in lintian cpack dpkg-deb dpkg-shlibdeps file; do
+    command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log"; fail "cpack failed"; }
+deb=$(ls "$work"/out/zuk_*.deb 2>/dev/null | head -n1)
+[ -n "$deb" ] || { cat "$work/cpack.log"; fail "no zuk_*.deb was made"; }
+
+# --fail-on none: the exit code then says only whether lintian ran.
+lintian --fail-on none --display-info --pedantic "$deb" >"$work/lintian" 2>"$work/lintian.err" ||
+    { cat "$work/lintian" "$work/lintian.err"; fail "lintian did not run"; }
+cat "$work/lintian"
+mended="binary-has-unneeded-section|extra-license-file"
+grep -E "^(E|W): |^I: [^ ]+ ($mended)( |$)" "$work/lintian" >"$work/bad" &&
+    fail "lintian: $(tr '\n' ';' <"$work/bad")"
+
+dpkg-deb -x "$deb" "$work/root"
+doc=$work/root/usr/share/doc/zuk
+version=$(dpkg-deb -f "$deb" Version)
+[ "$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version)" = "$version" ] ||
+    fail "the changelog's latest entry is not version $version"
+
+# The Debian Python is the one that holds python3-debian.
+if /usr/bin/python3 -c "import debian.copyright" 2>/dev/null; then
+    /usr/bin/python3 - "$doc/copyright" <<'EOF' || fail "the copyright file (above)"
+import sys
+from debian.copyright import Copyright
+
+with open(sys.argv[1]) as f:
+    c = Copyright(f, strict=True)
+expect = {
+    "usr/games/zuk": "Expat",
+    "usr/share/zuk/star.zuk": "Expat",
+    "usr/games/zuktool": "Expat and BSD-3-clause",
+}
+for path, want in expect.items():
+    got = c.find_files_paragraph(path).license.synopsis
+    if got != want:
+        sys.exit(f"{path}: licence {got!r}, expected {want!r}")
+named = {p.license.synopsis for p in c.all_license_paragraphs()}
+for name in ("Expat", "BSD-3-clause"):
+    if name not in named:
+        sys.exit(f"no text for the licence {name}")
+EOF
+else
+    echo "python3-debian not installed: the copyright file's format not checked"
+fi
+
+# The one warning left is the component id, not a reverse domain name: the
+# project has no domain of its own to take one from.
+if command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net --override=cid-desktopapp-is-not-rdns=info \
+        "$work/root/usr/share/metainfo/zuk.metainfo.xml" || fail "appstreamcli validate"
+else
+    echo "appstreamcli not installed: not checked"
+fi
+echo "lintian finds no error and no warning in $(basename "$deb")"
