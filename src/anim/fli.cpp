@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "anim/flidecode.h"
@@ -124,9 +125,7 @@ void loadcolours(const flichunkresult& r, const uint8_t* palette)
 
 void startfli(const char* name)
 {
-    uint8_t* pixels = decodetarget();
-    for (std::size_t i = 0; i < fliframesize; ++i)
-        pixels[i] = 0;
+    std::memset(decodetarget(), 0, fliframesize);
     showlines(0, fliheight - 1);
     openfli(name);
     flidelay = static_cast<int16_t>(std::min(fliword(fliheader + 16) * 10, 32767));
