@@ -293,6 +293,17 @@ uint32_t farsize(const void* block)
     return it == allocations().end() ? 0 : it->second;
 }
 
+uint32_t farbytesfrom(const void* p)
+{
+    // Blocks never overlap, so at most one holds `p`; there are few of them.
+    auto at = reinterpret_cast<uintptr_t>(p);
+    for (const auto& [block, size] : allocations()) {
+        auto start = reinterpret_cast<uintptr_t>(block);
+        if (at >= start && at - start < size) return uint32_t(size - (at - start));
+    }
+    return 0;
+}
+
 uint32_t farhighwater()
 {
     return highwater;

@@ -153,6 +153,9 @@ uint32_t farhighwater();
 // returned it); 0 for any other pointer. Lets code that is handed a buffer
 // keep its reads inside it (the voice driver stand-in).
 uint32_t farsize(const void* block);
+// The bytes from `p` to the end of the live far block that holds it; 0 when
+// no block holds it.
+uint32_t farbytesfrom(const void* p);
 void setfarbudget(uint32_t bytes);
 // The budget without --memory.
 inline constexpr uint32_t defaultfarbudget = 64u << 20;

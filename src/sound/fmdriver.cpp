@@ -38,16 +38,12 @@ void keyboardinterrupt()
     if (previouskeyboard) previouskeyboard();
 }
 
-// The far block that holds `p` (searched back from it, at most 64 KB),
-// so that reading can stay within it; nullptr when there is none.
+// The end of the far block that holds `p`, so that reading can stay
+// within it; nullptr when there is none.
 const uint8_t* blockend(const void* p)
 {
-    auto addr = reinterpret_cast<uintptr_t>(p);
-    for (uintptr_t back = 0; back <= maxfarbuffer && back <= addr; back++) {
-        uint32_t size = farsize(reinterpret_cast<const void*>(addr - back));
-        if (size > back) return static_cast<const uint8_t*>(p) + (size - back);
-    }
-    return nullptr;
+    uint32_t left = farbytesfrom(p);
+    return left ? static_cast<const uint8_t*>(p) + left : nullptr;
 }
 
 uint16_t call(int function, uint16_t ax, uint16_t cx, const void* address,

@@ -168,6 +168,17 @@ TEST(farheap, budgetsizelimitandanexactfreecount)
     EXPECT_EQ(farsize(a), 65532u);
     EXPECT_EQ(farsize(b), 3u);
     EXPECT_EQ(farsize(static_cast<uint8_t*>(a) + 1), 0u) << "only a block's start is known";
+    // Any byte of a block tells how much of it is left from there.
+    EXPECT_EQ(farbytesfrom(a), 65532u);
+    EXPECT_EQ(farbytesfrom(static_cast<uint8_t*>(a) + 1), 65531u);
+    EXPECT_EQ(farbytesfrom(static_cast<uint8_t*>(a) + 65531), 1u);
+    EXPECT_EQ(farbytesfrom(static_cast<uint8_t*>(b) + 2), 1u);
+    int local = 0;
+    EXPECT_EQ(farbytesfrom(&local), 0u) << "not a far block";
+    void* empty = farmalloc(0);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(farbytesfrom(empty), 0u) << "a block of no bytes holds nothing";
+    farfree(empty);
     EXPECT_EQ(farmalloc(farcoreleft() + 1), nullptr) << "over the budget";
     void* d = farmalloc(farcoreleft());
     EXPECT_NE(d, nullptr);
@@ -175,6 +186,7 @@ TEST(farheap, budgetsizelimitandanexactfreecount)
     farfree(d);
     farfree(b);
     EXPECT_EQ(farsize(b), 0u) << "freed";
+    EXPECT_EQ(farbytesfrom(b), 0u) << "freed";
     farfree(a);
     farfree(nullptr);
     EXPECT_EQ(farcoreleft(), left);
