@@ -96,21 +96,27 @@ struct streamreader {
             if (status >= 0xF0)
                 throw failure{what + " holds a system event (" + std::to_string(status) +
                               ") not allowed in a file"};
-            std::vector<uint8_t> e;
+            uint8_t first, second;
             if (status & 0x80) {
                 running = status;
-                e.push_back(status);
-                e.push_back(byte());
+                first = status;
+                second = byte();
             } else {
                 if (!running)
                     throw failure{what + " has a data byte where an event's status belongs"};
-                e.push_back(running);
-                e.push_back(status);
+                first = running;
+                second = status;
             }
-            if (databytes(e[0]) == 2) e.push_back(byte());
-            if ((e[1] | (e.size() > 2 ? e[2] : 0)) & 0x80)
+            // The event's bytes are made at their size: a file holds tens of
+            // thousands of events, and growing each one cost most of a read.
+            bool three = databytes(first) == 2;
+            uint8_t third = three ? byte() : 0;
+            if ((second | third) & 0x80)
                 throw failure{what + " has a status byte inside an event's data"};
-            out.push_back({tick, track, port, std::move(e)});
+            if (three)
+                out.push_back({tick, track, port, {first, second, third}});
+            else
+                out.push_back({tick, track, port, {first, second}});
             if (out.size() > limit)
                 throw failure{what + " holds more than " + std::to_string(limit) + " events"};
         }
@@ -192,10 +198,12 @@ bool readmidi(const std::vector<uint8_t>& f, midifile& midi, std::string& error)
             }
             at += 8 + len;
         }
-        std::stable_sort(midi.events.begin(), midi.events.end(),
-                         [](const timedevent& a, const timedevent& b) {
-                             return a.tick != b.tick ? a.tick < b.tick : a.track < b.track;
-                         });
+        auto earlier = [](const timedevent& a, const timedevent& b) {
+            return a.tick != b.tick ? a.tick < b.tick : a.track < b.track;
+        };
+        // One track (every type 0 file) is in order already.
+        if (!std::is_sorted(midi.events.begin(), midi.events.end(), earlier))
+            std::stable_sort(midi.events.begin(), midi.events.end(), earlier);
         return true;
     } catch (const failure& e) {
         error = e.message;
