@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "gfx/gfx.h"
+#include "platform/machine.h"
 #include "resource/resource.h"
 #include "scroll/map.h"
 #include "text/font.h"
@@ -289,7 +290,7 @@ TEST_F(AssetData, FontCoversPrintableAsciiAndFitsTheEditorLayout)
     for (const char* t : {" QUIT  ", " PLAY ", " OPTIONS ", " SOUND ", " INFO "})
         bar += textwidth(t, f);
     EXPECT_LE(bar, 320);
-    std::free(f);
+    farfree(f);
 }
 
 // The intro runs at one frame a display tick (70 a second) for at least
