@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -91,12 +92,42 @@ void readsettings(int argc, char** argv, const programinfo& program)
 
 // ------------------------------------------------------------ far heap
 
+// A block is a 4-byte header and then its pixels, and the pages the scroll
+// engine and the screen copies move a frame are rows 320 bytes apart (five
+// cache lines): a buffer is placed so that its fifth byte starts a cache
+// line, and then every row of a full-screen block does too. The lead-in is
+// the host's memory, not the far heap's: the budget and every count a
+// program reads see only the size asked for, and a buffer freed and asked
+// for again at the same size gets the same place, as before. A build with
+// the address checker keeps its buffers exact, so that it catches a read
+// just before one.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool farlinedup = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool farlinedup = false;
+#else
+constexpr bool farlinedup = true;
+#endif
+#else
+constexpr bool farlinedup = true;
+#endif
+constexpr uintptr_t cacheline = 64, blockheader = 4;
+// The host's buffers are aligned to at least the header's size, so the
+// step to the next line from the header's end is at most the lead-in.
+static_assert(alignof(std::max_align_t) % blockheader == 0);
+
+struct farbuffer {
+    uint32_t size; // what the program asked for, all the far heap counts
+    void* host;    // what the host allocated, the buffer lying inside it
+};
+
 uint32_t budget = defaultfarbudget;
 uint32_t used = 0;
 uint32_t highwater = 0; // the most ever allocated at once
-std::unordered_map<void*, uint32_t>& allocations()
+std::unordered_map<void*, farbuffer>& allocations()
 {
-    static std::unordered_map<void*, uint32_t> table;
+    static std::unordered_map<void*, farbuffer> table;
     return table;
 }
 
@@ -266,9 +297,15 @@ void delay(unsigned ms)
 void* farmalloc(uint32_t size)
 {
     if (size > maxfarbuffer || size > farcoreleft()) return nullptr;
-    void* p = std::malloc(size ? size : 1);
-    if (!p) return nullptr;
-    allocations()[p] = size;
+    const size_t leadin = farlinedup ? cacheline - blockheader : 0;
+    auto* host = static_cast<uint8_t*>(std::malloc(size + leadin + (size == 0)));
+    if (!host) return nullptr;
+    uint8_t* p = host;
+    if (farlinedup) {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(host) + blockheader;
+        p += (cacheline - at % cacheline) % cacheline;
+    }
+    allocations()[p] = {size, host};
     used += size;
     if (used > highwater) highwater = used;
     return p;
@@ -282,24 +319,25 @@ void farfree(void* p)
         std::fprintf(stderr, "farfree: %p was not allocated by farmalloc\n", p);
         std::abort();
     }
-    used -= it->second;
+    used -= it->second.size;
+    void* host = it->second.host;
     allocations().erase(it);
-    std::free(p);
+    std::free(host);
 }
 
 uint32_t farsize(const void* block)
 {
     auto it = allocations().find(const_cast<void*>(block));
-    return it == allocations().end() ? 0 : it->second;
+    return it == allocations().end() ? 0 : it->second.size;
 }
 
 uint32_t farbytesfrom(const void* p)
 {
     // Blocks never overlap, so at most one holds `p`; there are few of them.
     auto at = reinterpret_cast<uintptr_t>(p);
-    for (const auto& [block, size] : allocations()) {
+    for (const auto& [block, buffer] : allocations()) {
         auto start = reinterpret_cast<uintptr_t>(block);
-        if (at >= start && at - start < size) return uint32_t(size - (at - start));
+        if (at >= start && at - start < buffer.size) return uint32_t(buffer.size - (at - start));
     }
     return 0;
 }
