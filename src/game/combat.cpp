@@ -246,8 +246,11 @@ void enemiesfire()
         // window fire as well.
         if (viewx < enemy.x && enemy.x < viewx + winright && activeenemyshots < enemyshotlimit &&
             enemy.tile != 0) {
-            for (int j = 0; j < enemyshotlimit; j++) {
-                if (enemyshottable[j].active == 0 && enemy.cooldown <= 0) fireenemy(enemy, j);
+            // Every free slot takes a shot while the enemy is ready; a shot
+            // sets its cooldown, and once that is above 0 no later slot can
+            // fire, so the search ends there.
+            for (int j = 0; j < enemyshotlimit && enemy.cooldown <= 0; j++) {
+                if (enemyshottable[j].active == 0) fireenemy(enemy, j);
             }
         }
     }
