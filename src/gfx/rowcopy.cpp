@@ -66,6 +66,21 @@ template <typename T> inline T merged(const uint8_t* to, const uint8_t* from)
     return static_cast<T>(s | (load<T>(to) & ~static_cast<T>(nonzero(s))));
 }
 
+// The same for a vector of bytes: a byte compare gives the mask at once
+// (on x86-64 even the baseline has it, for 8 and 16 bytes).
+typedef uint8_t bytes8 __attribute__((vector_size(8), aligned(1)));
+typedef uint8_t bytes16 __attribute__((vector_size(16), aligned(1)));
+template <> inline bytes8 merged<bytes8>(const uint8_t* to, const uint8_t* from)
+{
+    bytes8 s = load<bytes8>(from);
+    return s | (load<bytes8>(to) & reinterpret_cast<bytes8>(s == 0));
+}
+template <> inline bytes16 merged<bytes16>(const uint8_t* to, const uint8_t* from)
+{
+    bytes16 s = load<bytes16>(from);
+    return s | (load<bytes16>(to) & reinterpret_cast<bytes16>(s == 0));
+}
+
 // Transparent rows of sizeof(T) to 2 * sizeof(T) bytes: both words merged
 // from the row as it was, so the overlap gets the same bytes from both.
 template <typename T>
@@ -96,12 +111,15 @@ void rows(uint8_t* to, const uint8_t* from, size_t width, int count, size_t tost
         pairs<uint16_t>(to, from, width, count, tostride, fromstride);
     } else if (width < 8) {
         pairs<uint32_t>(to, from, width, count, tostride, fromstride);
-    } else if (width <= 16) {
+    } else if (width < 16) {
         pairs<uint64_t>(to, from, width, count, tostride, fromstride);
+    } else if (width <= 32) {
+        // A tile's row, and the short side of a window split at its seam.
+        pairs<bytes16>(to, from, width, count, tostride, fromstride);
     } else {
         for (int r = 0; r < count; r++, to += tostride, from += fromstride) {
-            if (width < 32 || (to < from + width && from < to + width)) {
-                // Short of a vector, or a row that overlaps its own source.
+            if (to < from + width && from < to + width) {
+                // A row that overlaps its own source.
                 std::memmove(to, from, width);
                 continue;
             }
@@ -124,15 +142,18 @@ void transparentrows(uint8_t* to, const uint8_t* from, size_t width, int count, 
         mergepairs<uint16_t>(to, from, width, count, tostride, fromstride);
     } else if (width < 8) {
         mergepairs<uint32_t>(to, from, width, count, tostride, fromstride);
-    } else if (width <= 16) {
-        mergepairs<uint64_t>(to, from, width, count, tostride, fromstride);
+    } else if (width < 16) {
+        mergepairs<bytes8>(to, from, width, count, tostride, fromstride);
+    } else if (width == 16) {
+        for (int r = 0; r < count; r++, to += tostride, from += fromstride)
+            store(to, merged<bytes16>(to, from));
     } else {
         for (int r = 0; r < count; r++, to += tostride, from += fromstride) {
             // The last word first, from the row as it was.
-            uint64_t last = merged<uint64_t>(to + width - 8, from + width - 8);
-            for (size_t i = 0; i + 8 < width; i += 8)
-                store(to + i, merged<uint64_t>(to + i, from + i));
-            store(to + width - 8, last);
+            bytes16 last = merged<bytes16>(to + width - 16, from + width - 16);
+            for (size_t i = 0; i + 16 < width; i += 16)
+                store(to + i, merged<bytes16>(to + i, from + i));
+            store(to + width - 16, last);
         }
     }
 }
