@@ -93,9 +93,42 @@ inline void mergepairs(uint8_t* to, const uint8_t* from, size_t n, int count, si
     }
 }
 
+// One row of any width that does not overlap its source, every part of
+// it loaded before it is stored.
+inline void onerow(uint8_t* to, const uint8_t* from, size_t width)
+{
+    if (width >= 64) {
+        vectorrow<wider>(to, from, width);
+    } else if (width > 32) {
+        vectorrow<wide>(to, from, width);
+    } else if (width >= 16) {
+        pairs<bytes16>(to, from, width, 1, 0, 0);
+    } else if (width >= 8) {
+        pairs<uint64_t>(to, from, width, 1, 0, 0);
+    } else if (width >= 4) {
+        pairs<uint32_t>(to, from, width, 1, 0, 0);
+    } else if (width >= 2) {
+        pairs<uint16_t>(to, from, width, 1, 0, 0);
+    } else if (width == 1) {
+        *to = *from;
+    }
+}
+
 } // namespace
 
 namespace rowcopy {
+
+#if defined(__x86_64__)
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+void joinedrows(uint8_t* to, const uint8_t* left, size_t leftwidth, const uint8_t* right,
+                size_t rightwidth, int count, size_t tostride, size_t fromstride)
+{
+    for (int r = 0; r < count; r++, to += tostride, left += fromstride, right += fromstride) {
+        onerow(to, left, leftwidth);
+        onerow(to + leftwidth, right, rightwidth);
+    }
+}
 
 #if defined(__x86_64__)
 __attribute__((target_clones("avx512f", "avx2", "default")))

@@ -213,11 +213,14 @@ void scrollpass(uint8_t* map)
     // wrap-around area.
     if (carryx == 0 && carryy == 0) {
         int X = splitx, Y = splity, R = winright, B = winbottom;
-        if (X > 0 && Y > 0)
-            copyrect(0, 0, X - 1, Y - 1, tilepage, R - X + 1, B - Y + 1, windowpage);
-        if (Y > 0) copyrect(X, 0, R, Y - 1, tilepage, 0, B - Y + 1, windowpage);
-        if (X > 0) copyrect(0, Y, X - 1, B, tilepage, R - X + 1, 0, windowpage);
-        copyrect(X, Y, R, B, tilepage, 0, 0, windowpage);
+        // Each row of the window whole, its two pieces one after the other:
+        // the line where they meet is then written once.
+        const uint8_t* tiles = pixels(tilepage);
+        uint8_t* window = pixels(windowpage);
+        const size_t left = static_cast<size_t>(R - X + 1), right = static_cast<size_t>(X);
+        if (Y > 0)
+            rowcopy::joinedrows(window + (B - Y + 1) * 320, tiles + X, left, tiles, right, Y);
+        rowcopy::joinedrows(window, tiles + Y * 320 + X, left, tiles + Y * 320, right, B - Y + 1);
     }
 }
 
