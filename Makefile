@@ -24,7 +24,7 @@ FUZZRUNS ?=
 # fail when the build does.
 SHELL = /bin/bash
 
-.PHONY: format format-check all deps deps-play configure configure-play build build-play play test sanitize bench fuzz levelreport clean
+.PHONY: format format-check all deps deps-play deps-package configure configure-play build build-play play package test sanitize bench fuzz levelreport clean
 
 all: build
 
@@ -54,9 +54,6 @@ deps-package:
 configure: deps
 	@cmake -S . -B $(BUILD) -DZUK_WERROR=$(ZUK_WERROR) -DCMAKE_RULE_MESSAGES=ON $(CMAKEFLAGS) >/dev/null
 
-configure-package: deps-package
-	@cmake -S . -B $(BUILD) -DZUK_WERROR=$(ZUK_WERROR) $(CMAKEFLAGS) >/dev/null
-
 configure-play: deps-play
 	@cmake -S . -B $(BUILD) -DZUK_WERROR=$(ZUK_WERROR) -DCMAKE_RULE_MESSAGES=OFF $(CMAKEFLAGS) >/dev/null
 
@@ -72,10 +69,22 @@ build-play: configure-play
 play: build-play
 	@./$(BUILD)/bin/zuk $(ARGS)
 
-# A Debian package of the game in $(BUILD)/package (zuk_VERSION_ARCH.deb).
-package: configure-package
-	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
-	@cd $(BUILD) && cpack -B package
+# A Debian package of the game in $(BUILD)/package (zuk_VERSION_ARCH.deb),
+# built as Debian builds its packages: in a tree of its own without the
+# tests, with dpkg-buildflags' compiler and linker flags, all its hardening
+# on (NDEBUG as in the build the tests run). MAINTAINER="NAME <ADDRESS>"
+# sets the package's Maintainer field.
+DEBBUILD = $(BUILD)/deb
+MAINTAINER ?=
+DEBFLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+package: deps-package
+	@cmake -S . -B $(DEBBUILD) -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DZUK_WERROR=$(ZUK_WERROR) \
+		-DCMAKE_C_FLAGS="$$($(DEBFLAGS) CFLAGS) $$($(DEBFLAGS) CPPFLAGS) -DNDEBUG" \
+		-DCMAKE_CXX_FLAGS="$$($(DEBFLAGS) CXXFLAGS) $$($(DEBFLAGS) CPPFLAGS) -DNDEBUG" \
+		-DCMAKE_EXE_LINKER_FLAGS="$$($(DEBFLAGS) LDFLAGS)" \
+		$(if $(MAINTAINER),-DZUK_PACKAGE_MAINTAINER="$(MAINTAINER)") $(CMAKEFLAGS) >/dev/null
+	@cmake --build $(DEBBUILD) -j $(JOBS) -- --no-print-directory
+	@cd $(DEBBUILD) && cpack -B $(abspath $(BUILD))/package
 
 test: build
 	$(TESTENV) ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)

@@ -1,14 +1,16 @@
 # `make package`: a Debian package of the game (the "game" and "game-deb"
 # components of cmake/ZukInstall.cmake), installed under /usr with the
 # programs in /usr/games, its library dependencies found by dpkg-shlibdeps.
-# It is meant to pass lintian (tests/install/lintian.sh).
+# `make package` builds it with dpkg-buildflags' flags in a tree of its own
+# (Makefile); lintian finds no error or warning in it (tests/install/lintian.sh).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zuk)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "the zuk developers")
 # The Maintainer field: whoever builds packages for others puts their own
-# name and address here; the default is the project's, which has no mail
-# host of its own (example.org is reserved for such a use).
+# name and address here (`make package MAINTAINER="NAME <ADDRESS>"`); the
+# default is the project's, which has no mail host of its own (example.org
+# is reserved for such a use).
 set(ZUK_PACKAGE_MAINTAINER "the zuk developers <zuk@example.org>" CACHE STRING
     "Maintainer of the Debian package: NAME <ADDRESS>")
 set(CPACK_PACKAGE_CONTACT ${ZUK_PACKAGE_MAINTAINER})

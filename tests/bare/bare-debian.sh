@@ -5,9 +5,9 @@
 # README's play command builds the game with only the play packages
 # installed and plays a short scripted session (headless: there is no
 # display in here), and as root the README's test command passes. Last, the
-# Debian package that `make package` makes installs with apt-get, the user
-# plays it from the menu's command (`zuk`, found in /usr/games), and it
-# purges without leaving a file behind.
+# Debian package that `make package` makes passes lintian (hardening too),
+# installs with apt-get, the user plays it by the menu's command (`zuk`,
+# found in /usr/games), and it purges without leaving a file behind.
 #
 #   bare-debian.sh SRCDIR [WORKDIR]
 #
@@ -124,17 +124,21 @@ step "the README's test command, as root"
 in_root "cd /home/player/zuk && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./zuk.sh test JOBS=$jobs" ||
     fail "./zuk.sh test failed in the bare root"
 
-step "the package: made, installed with apt-get, played, purged"
-in_root "cd /home/player/zuk && ./zuk.sh package JOBS=$jobs >/dev/null" || fail "./zuk.sh package failed"
-in_root "cd /home/player/zuk && apt-get install -y -qq ./build/package/zuk_*.deb" ||
-    fail "apt-get could not install the package"
+step "the package: made, looked over by lintian, installed with apt-get, played, purged"
+in_root "cd /home/player/zuk && ./zuk.sh package JOBS=$jobs" >"$work/package.log" 2>&1 ||
+    { tail -30 "$work/package.log"; fail "./zuk.sh package failed"; }
+in_root "cd /home/player/zuk && tests/install/lintian.sh --package build/package/zuk_*.deb" ||
+    fail "lintian finds fault with the package"
+in_root "cd /home/player/zuk && apt-get install -y ./build/package/zuk_*.deb" >"$work/apt.log" 2>&1 ||
+    { tail -30 "$work/apt.log"; fail "apt-get could not install the package"; }
 # A login shell, as a desktop session gives the user: its PATH holds /usr/games.
 in_root "su - player -c 'cd /tmp && zuk --headless --no-mouse --no-audio \
     --input /home/player/zuk/tests/install/session.txt'" ||
     fail "the installed zuk did not play the session for the user"
 [ -s "$root/tmp/menu.png" ] || fail "the installed zuk took no screenshot"
 [ "$(in_root "man -w zuk")" = /usr/share/man/man6/zuk.6.gz ] || fail "man does not find zuk(6)"
-in_root "apt-get purge -y -qq zuk" || fail "apt-get could not purge the package"
+in_root "apt-get purge -y zuk" >"$work/apt.log" 2>&1 ||
+    { tail -30 "$work/apt.log"; fail "apt-get could not purge the package"; }
 for f in usr/games/zuk usr/share/zuk usr/share/doc/zuk usr/share/applications/zuk.desktop; do
     [ ! -e "$root/$f" ] || fail "purging the package left /$f"
 done

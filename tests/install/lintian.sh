@@ -5,19 +5,22 @@
 # the copyright file parses in the machine-readable format and names the
 # licences of what the package ships; the changelog's latest entry is the
 # package's version; the AppStream metadata validates with appstreamcli.
-#   lintian.sh BUILDDIR        exit 77 (skipped) without lintian, dpkg-deb or cpack
+#   lintian.sh BUILDDIR       a package cpack makes from the build the tests run
+#   lintian.sh --package DEB  a package `make package` made, held to Debian's
+#                             hardening too
+# Exit code 77 (skipped) without lintian, dpkg-deb or cpack.
 #
 # What lintian still says, on purpose (informational tags only):
 #   arch-dep-package-has-big-usr-share  the data is 5 MB beside 1 MB of
 #       programs; a separate zuk-data package only pays off in an archive
 #       that carries many architectures.
-#   hardening-no-fortify-functions, hardening-no-bindnow  the package is
-#       built from the same build as the tests and benchmarks, with the
-#       project's own flags, not dpkg-buildflags'.
 #   spelling-error-in-binary defaullt  not a word of the program: strings
 #       reads it across the tails of two merged string constants.
+#   hardening-no-fortify-functions, hardening-no-bindnow  only in the first
+#       form: the tests' build has the project's own flags; `make package`
+#       builds with dpkg-buildflags'.
 set -u
-build=${1:?usage: lintian.sh BUILDDIR}
+usage="usage: lintian.sh BUILDDIR | --package DEB"
 for tool in lintian cpack dpkg-deb dpkg-shlibdeps file; do
     command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -28,16 +31,21 @@ fail() {
     exit 1
 }
 
-cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
-    { cat "$work/cpack.log"; fail "cpack failed"; }
-deb=$(ls "$work"/out/zuk_*.deb 2>/dev/null | head -n1)
-[ -n "$deb" ] || { cat "$work/cpack.log"; fail "no zuk_*.deb was made"; }
+mended="binary-has-unneeded-section|extra-license-file"
+if [ "${1:?$usage}" = --package ]; then
+    deb=$(realpath "${2:?$usage}")
+    mended="$mended|hardening-[a-z-]*"
+else
+    cpack --config "$1/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
+        { cat "$work/cpack.log"; fail "cpack failed"; }
+    deb=$(ls "$work"/out/zuk_*.deb 2>/dev/null | head -n1)
+    [ -n "$deb" ] || { cat "$work/cpack.log"; fail "no zuk_*.deb was made"; }
+fi
 
 # --fail-on none: the exit code then says only whether lintian ran.
 lintian --fail-on none --display-info --pedantic "$deb" >"$work/lintian" 2>"$work/lintian.err" ||
     { cat "$work/lintian" "$work/lintian.err"; fail "lintian did not run"; }
 cat "$work/lintian"
-mended="binary-has-unneeded-section|extra-license-file"
 grep -E "^(E|W): |^I: [^ ]+ ($mended)( |$)" "$work/lintian" >"$work/bad" &&
     fail "lintian: $(tr '\n' ';' <"$work/bad")"
 
