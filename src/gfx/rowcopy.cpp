@@ -124,9 +124,9 @@ __attribute__((target_clones("avx512f", "avx2", "default")))
 void joinedrows(uint8_t* to, const uint8_t* left, size_t leftwidth, const uint8_t* right,
                 size_t rightwidth, int count, size_t tostride, size_t fromstride)
 {
-    for (int r = 0; r < count; r++, to += tostride, left += fromstride, right += fromstride) {
-        onerow(to, left, leftwidth);
-        onerow(to + leftwidth, right, rightwidth);
+    for (int r = count - 1; r >= 0; r--) {
+        onerow(to + r * tostride, left + r * fromstride, leftwidth);
+        onerow(to + r * tostride + leftwidth, right + r * fromstride, rightwidth);
     }
 }
 

@@ -27,8 +27,9 @@ void transparentrows(uint8_t* to, const uint8_t* from, size_t width, int count,
 // `count` rows each made of two pieces side by side: `leftwidth` bytes from
 // `left`, then `rightwidth` bytes from `right` (the two source rows
 // `fromstride` apart, the rows of `to` `tostride`), each destination row
-// written whole before the next. No source row may overlap a destination
-// row.
+// written whole before the next, from the last row up: the first rows are
+// then the ones still in the cache when the finished window is read from
+// the top. No source row may overlap a destination row.
 void joinedrows(uint8_t* to, const uint8_t* left, size_t leftwidth, const uint8_t* right,
                 size_t rightwidth, int count, size_t tostride = 320, size_t fromstride = 320);
 

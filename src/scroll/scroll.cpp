@@ -214,7 +214,8 @@ void scrollpass(uint8_t* map)
     if (carryx == 0 && carryy == 0) {
         int X = splitx, Y = splity, R = winright, B = winbottom;
         // Each row of the window whole, its two pieces one after the other:
-        // the line where they meet is then written once.
+        // the line where they meet is then written once. The window's top
+        // rows go last, so that showwindow finds them in the cache.
         const uint8_t* tiles = pixels(tilepage);
         uint8_t* window = pixels(windowpage);
         const size_t left = static_cast<size_t>(R - X + 1), right = static_cast<size_t>(X);
