@@ -14,8 +14,9 @@
 #   arch-dep-package-has-big-usr-share  the data is 5 MB beside 1 MB of
 #       programs; a separate zuk-data package only pays off in an archive
 #       that carries many architectures.
-#   spelling-error-in-binary defaullt  not a word of the program: strings
-#       reads it across the tails of two merged string constants.
+#   spelling-error-in-binary defaullt  not a word of the program: the
+#       compiler keeps a 63-byte help text as four 16-byte pieces for vector
+#       copies, the last overlapping the third by its "l".
 #   hardening-no-fortify-functions, hardening-no-bindnow  only in the first
 #       form: the tests' build has the project's own flags; `make package`
 #       builds with dpkg-buildflags'.
