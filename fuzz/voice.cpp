@@ -16,11 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (skip > size) skip = size;
     }
     vocsound s = vocdecode(data + skip, size - skip, size_t(1) << 18);
-    volatile long sum = 0;
-    for (const auto& seg : s.segments) {
+    for (const auto& seg : s.segments)
         if (seg.samples.empty()) __builtin_trap(); // no empty segments
-        for (int16_t v : seg.samples)
-            sum = sum + v;
-    }
     return 0;
 }

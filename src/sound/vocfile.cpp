@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -162,19 +163,23 @@ struct decoder {
         size_t count = f.kind == pcm16 ? n / 2 : n;
         count -= count % f.channels; // a stray half frame at the end is dropped
         count = std::min(count, maxsamples - total);
+        // Grown once for the block (and by doubling, over a loop's passes).
+        const size_t at = s.samples.size();
+        s.samples.resize(at + count);
+        int16_t* to = s.samples.data() + at;
         for (size_t i = 0; i < count; i++) {
             switch (f.kind) {
             case pcm8:
-                s.samples.push_back(static_cast<int16_t>((p[i] ^ 0x80) << 8));
+                to[i] = static_cast<int16_t>((p[i] ^ 0x80) << 8);
                 break;
             case pcm16:
-                s.samples.push_back(static_cast<int16_t>(le16(p + 2 * i)));
+                to[i] = static_cast<int16_t>(le16(p + 2 * i));
                 break;
             case alawcodec:
-                s.samples.push_back(alaw(p[i]));
+                to[i] = alaw(p[i]);
                 break;
             case mulawcodec:
-                s.samples.push_back(mulaw(p[i]));
+                to[i] = mulaw(p[i]);
                 break;
             default:
                 break;
@@ -357,7 +362,7 @@ vocsound vocdecode(const uint8_t* blocks, size_t size, size_t maxsamples)
     }
     d.out.segments = std::move(kept);
     d.out.loopsegment = loop < d.out.segments.size() ? loop : SIZE_MAX;
-    return d.out;
+    return std::move(d.out); // a member: not moved out by itself
 }
 
 std::vector<uint8_t> vocheader()
