@@ -16,7 +16,10 @@ startxvfb() {
     for n in $(shuf -i 100-899 -n 40); do
         [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
         grep -q "/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null && continue
-        Xvfb ":$n" -screen 0 "$screen" -nolisten tcp >"$log" 2>&1 &
+        # -noreset: a server resets when its last client leaves, and a
+        # client that connects during the reset (the game, just after the
+        # probe below) is refused.
+        Xvfb ":$n" -screen 0 "$screen" -nolisten tcp -noreset >"$log" 2>&1 &
         xvfbpid=$!
         # Two tests may pick the same free number at once; the one whose
         # server wrote the lock file (it holds the server's pid) has it,
