@@ -8,6 +8,8 @@
 // --script writes the good player's flight of SEED as an input script for
 // the headless game (the committed winning flight is made this way).
 #include <algorithm>
+#include <charconv>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -57,6 +59,17 @@ void usage()
     std::exit(2);
 }
 
+// A count or a seed: digits only, so that "-3" or "20x" is a usage error
+// and not a flight over seeds nobody asked for.
+int number(const std::string& text)
+{
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [at, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || text[0] == '-' || ec != std::errc() || at != end) usage();
+    return value;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -75,16 +88,16 @@ int main(int argc, char** argv)
         else if (a == "--out")
             out = next();
         else if (a == "--seeds")
-            seeds = std::atoi(next().c_str());
+            seeds = number(next());
         else if (a == "--first")
-            first = std::atoi(next().c_str());
+            first = number(next());
         else if (a == "--script") {
-            scriptseed = std::atoi(next().c_str());
+            scriptseed = number(next());
             scriptfile = next();
         } else
             usage();
     }
-    if (data.empty() || seeds < 1) usage();
+    if (data.empty() || seeds < 1 || first > INT_MAX - seeds) usage();
     out = std::filesystem::absolute(out).string();
     if (!scriptfile.empty()) scriptfile = std::filesystem::absolute(scriptfile).string();
     // Where the results go is checked before the minute of flying, not

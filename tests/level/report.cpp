@@ -89,4 +89,16 @@ TEST_F(levelreport, PlacesItCannotWriteToAreRefusedBeforeItFlies)
     EXPECT_EQ(slurp(dir + "/afile"), "x");
 }
 
+TEST_F(levelreport, CountsAndSeedsThatAreNotPlainNumbersAreUsageErrors)
+{
+    for (const char* args : {"--first -3", "--seeds 0", "--seeds 20x", "--first 2147483647",
+                             "--script -1 flight.txt", "--seeds"}) {
+        std::string said;
+        EXPECT_EQ(run(args, said), 2) << args << "\n" << said;
+        EXPECT_NE(said.find("usage:"), std::string::npos) << args << "\n" << said;
+        EXPECT_EQ(said.find("Level report"), std::string::npos) << args << ": it flew";
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir + "/flight.txt"));
+}
+
 } // namespace
