@@ -67,9 +67,15 @@ template <typename T> inline T merged(const uint8_t* to, const uint8_t* from)
 }
 
 // The same for a vector of bytes: a byte compare gives the mask at once
-// (on x86-64 even the baseline has it, for 8 and 16 bytes).
+// (on x86-64 even the baseline has it, for 4, 8 and 16 bytes).
+typedef uint8_t bytes4 __attribute__((vector_size(4), aligned(1)));
 typedef uint8_t bytes8 __attribute__((vector_size(8), aligned(1)));
 typedef uint8_t bytes16 __attribute__((vector_size(16), aligned(1)));
+template <> inline bytes4 merged<bytes4>(const uint8_t* to, const uint8_t* from)
+{
+    bytes4 s = load<bytes4>(from);
+    return s | (load<bytes4>(to) & reinterpret_cast<bytes4>(s == 0));
+}
 template <> inline bytes8 merged<bytes8>(const uint8_t* to, const uint8_t* from)
 {
     bytes8 s = load<bytes8>(from);
@@ -174,7 +180,7 @@ void transparentrows(uint8_t* to, const uint8_t* from, size_t width, int count, 
     } else if (width < 4) {
         mergepairs<uint16_t>(to, from, width, count, tostride, fromstride);
     } else if (width < 8) {
-        mergepairs<uint32_t>(to, from, width, count, tostride, fromstride);
+        mergepairs<bytes4>(to, from, width, count, tostride, fromstride);
     } else if (width < 16) {
         mergepairs<bytes8>(to, from, width, count, tostride, fromstride);
     } else if (width == 16) {
