@@ -4,14 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "fuzzmachine.h"
 #include "tools/codec/codecs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     codec::sound sound;
     std::string error;
-    if (codec::readaudio(std::vector<uint8_t>(data, data + size), sound, error) &&
-        (sound.samples.empty() || sound.samples.size() % std::size_t(sound.channels)))
+    bool read;
+    {
+        fuzz::quietstderr quiet;
+        read = codec::readaudio(std::vector<uint8_t>(data, data + size), sound, error);
+    }
+    if (read && (sound.samples.empty() || sound.samples.size() % std::size_t(sound.channels)))
         __builtin_trap();
     return 0;
 }

@@ -18,6 +18,7 @@
 // and a folder of seeds in fuzz/corpus/NAME (small files).
 #pragma once
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -125,6 +126,33 @@ inline const std::string& scratchfolder()
     }
     return dir;
 }
+
+// Keeps a library's own messages off the fuzzer's log while it lives:
+// libmpg123 writes notes on every damaged frame to standard error, which
+// grew the audio target's log by gigabytes and took a fifth of its time.
+// ZUK_FUZZ_VERBOSE=1 lets them through, for a replay.
+struct quietstderr {
+    int saved = -1;
+    quietstderr()
+    {
+        static const bool verbose = std::getenv("ZUK_FUZZ_VERBOSE") != nullptr;
+        if (verbose) return;
+        std::fflush(stderr);
+        int null = ::open("/dev/null", O_WRONLY);
+        saved = dup(2);
+        dup2(null, 2);
+        ::close(null);
+    }
+    quietstderr(const quietstderr&) = delete;
+    quietstderr& operator=(const quietstderr&) = delete;
+    ~quietstderr()
+    {
+        if (saved < 0) return;
+        std::fflush(stderr);
+        dup2(saved, 2);
+        ::close(saved);
+    }
+};
 
 // Whatever an input took from the far heap must be back when it is done:
 // a block kept is a leak the game would repeat at every play.
