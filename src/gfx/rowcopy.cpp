@@ -2,8 +2,8 @@
 // whole rectangle; every case loads a row's bytes before it stores any
 // (short rows as two words that meet or overlap in the middle, long rows
 // with their last vector read first), so that no load waits on a store it
-// half overlaps. On x86-64 a version for AVX-512 or AVX2 is chosen at
-// start-up when the processor has it.
+// half overlaps. On x86-64 a version for AVX-512 or AVX2 is chosen at the
+// first copy when the processor has it.
 #include "gfx/rowcopy.h"
 
 #include <cstring>
@@ -120,15 +120,13 @@ inline void onerow(uint8_t* to, const uint8_t* from, size_t width)
     }
 }
 
-} // namespace
-
-namespace rowcopy {
-
-#if defined(__x86_64__)
-__attribute__((target_clones("avx512f", "avx2", "default")))
-#endif
-void joinedrows(uint8_t* to, const uint8_t* left, size_t leftwidth, const uint8_t* right,
-                size_t rightwidth, int count, size_t tostride, size_t fromstride)
+// The bodies of the copies that have a version for each instruction set:
+// the same code, compiled once for each (the vectors become the widest
+// registers there are).
+__attribute__((always_inline)) inline void joinedbody(uint8_t* to, const uint8_t* left,
+                                                      size_t leftwidth, const uint8_t* right,
+                                                      size_t rightwidth, int count, size_t tostride,
+                                                      size_t fromstride)
 {
     for (int r = count - 1; r >= 0; r--) {
         onerow(to + r * tostride, left + r * fromstride, leftwidth);
@@ -136,11 +134,8 @@ void joinedrows(uint8_t* to, const uint8_t* left, size_t leftwidth, const uint8_
     }
 }
 
-#if defined(__x86_64__)
-__attribute__((target_clones("avx512f", "avx2", "default")))
-#endif
-void rows(uint8_t* to, const uint8_t* from, size_t width, int count, size_t tostride,
-          size_t fromstride)
+__attribute__((always_inline)) inline void rowsbody(uint8_t* to, const uint8_t* from, size_t width,
+                                                    int count, size_t tostride, size_t fromstride)
 {
     if (width == 0 || count <= 0) return;
     if (width == 1) {
@@ -168,6 +163,95 @@ void rows(uint8_t* to, const uint8_t* from, size_t width, int count, size_t tost
                 vectorrow<wide>(to, from, width);
         }
     }
+}
+
+using rowsfunction = void (*)(uint8_t*, const uint8_t*, size_t, int, size_t, size_t);
+using joinedfunction = void (*)(uint8_t*, const uint8_t*, size_t, const uint8_t*, size_t, int,
+                                size_t, size_t);
+
+#define ZUK_ROWCOPY_VERSION(suffix, attributes)                                                    \
+    attributes void rows##suffix(uint8_t* to, const uint8_t* from, size_t width, int count,        \
+                                 size_t tostride, size_t fromstride)                               \
+    {                                                                                              \
+        rowsbody(to, from, width, count, tostride, fromstride);                                    \
+    }                                                                                              \
+    attributes void joined##suffix(uint8_t* to, const uint8_t* left, size_t leftwidth,             \
+                                   const uint8_t* right, size_t rightwidth, int count,             \
+                                   size_t tostride, size_t fromstride)                             \
+    {                                                                                              \
+        joinedbody(to, left, leftwidth, right, rightwidth, count, tostride, fromstride);           \
+    }
+
+ZUK_ROWCOPY_VERSION(portable, )
+#if defined(__x86_64__)
+ZUK_ROWCOPY_VERSION(avx2, __attribute__((target("avx2"))))
+ZUK_ROWCOPY_VERSION(avx512, __attribute__((target("avx512f"))))
+#endif
+
+struct version {
+    const char* name;
+    rowsfunction rows;
+    joinedfunction joined;
+};
+
+// Portable first, then each wider one in turn.
+const version versions[] = {
+    {"portable", rowsportable, joinedportable},
+#if defined(__x86_64__)
+    {"avx2", rowsavx2, joinedavx2},
+    {"avx512f", rowsavx512, joinedavx512},
+#endif
+};
+
+// How many of the versions this processor runs.
+int runnable()
+{
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f")) return 3;
+    if (__builtin_cpu_supports("avx2")) return 2;
+#endif
+    return 1;
+}
+
+// The widest the processor runs, chosen at the first copy.
+int chosen = -1;
+
+const version& current()
+{
+    if (chosen < 0) chosen = runnable() - 1;
+    return versions[chosen];
+}
+
+} // namespace
+
+namespace rowcopy {
+
+void joinedrows(uint8_t* to, const uint8_t* left, size_t leftwidth, const uint8_t* right,
+                size_t rightwidth, int count, size_t tostride, size_t fromstride)
+{
+    current().joined(to, left, leftwidth, right, rightwidth, count, tostride, fromstride);
+}
+
+void rows(uint8_t* to, const uint8_t* from, size_t width, int count, size_t tostride,
+          size_t fromstride)
+{
+    current().rows(to, from, width, count, tostride, fromstride);
+}
+
+int versioncount()
+{
+    return runnable();
+}
+
+void useversion(int index)
+{
+    if (index >= 0 && index < runnable()) chosen = index;
+}
+
+const char* versionname()
+{
+    return current().name;
 }
 
 void transparentrows(uint8_t* to, const uint8_t* from, size_t width, int count, size_t tostride,

@@ -33,4 +33,13 @@ void transparentrows(uint8_t* to, const uint8_t* from, size_t width, int count,
 void joinedrows(uint8_t* to, const uint8_t* left, size_t leftwidth, const uint8_t* right,
                 size_t rightwidth, int count, size_t tostride = 320, size_t fromstride = 320);
 
+// The long rows are copied by one of a few versions of the same code, each
+// for an instruction set (portable, then on x86-64 AVX2 and AVX-512); the
+// widest the processor runs is chosen at the first copy. versioncount() is
+// how many this processor runs, and useversion(0..versioncount() - 1)
+// picks one, so that a test can run each of them.
+int versioncount();
+void useversion(int index);
+const char* versionname();
+
 } // namespace rowcopy

@@ -273,32 +273,37 @@ TEST(Blocks, OutOfMemoryIsReportedInThreeLines)
 // The window is put together row by row from two pieces of the tile page
 // that meet at the seam: every seam of a window row up to 320 wide, at
 // every alignment of the pieces, fills each row exactly and nothing beside
-// it.
+// it, in each version of the copies the processor runs.
 TEST(Rowcopy, JoinedRowsPutBothPiecesSideBySideAndNothingElse)
 {
     std::vector<uint8_t> from(64004), to(64004), want(64004);
     for (size_t i = 0; i < from.size(); i++)
         from[i] = uint8_t(1 + (i * 7 + i / 320) % 255);
     int cases = 0;
-    for (int width : {1, 2, 17, 33, 64, 65, 130, 271, 272, 320}) {
-        for (int left = 1; left <= width; left++) {
-            const int right = width - left;
-            const int x = (width + left) % (321 - width), y = left % 4;
-            const int leftx = (left * 5) % (321 - left),
-                      rightx = right ? (left * 3) % (321 - right) : 0;
-            std::fill(to.begin(), to.end(), uint8_t(0xEE));
-            want = to;
-            for (int r = 0; r < 3; r++) {
-                uint8_t* row = want.data() + 4 + (y + r) * 320 + x;
-                std::memcpy(row, from.data() + 4 + (10 + r) * 320 + leftx, size_t(left));
-                std::memcpy(row + left, from.data() + 4 + (10 + r) * 320 + rightx, size_t(right));
+    for (int version = 0; version < rowcopy::versioncount(); version++) {
+        rowcopy::useversion(version);
+        for (int width : {1, 2, 17, 33, 64, 65, 130, 271, 272, 320}) {
+            for (int left = 1; left <= width; left++) {
+                const int right = width - left;
+                const int x = (width + left) % (321 - width), y = left % 4;
+                const int leftx = (left * 5) % (321 - left),
+                          rightx = right ? (left * 3) % (321 - right) : 0;
+                std::fill(to.begin(), to.end(), uint8_t(0xEE));
+                want = to;
+                for (int r = 0; r < 3; r++) {
+                    uint8_t* row = want.data() + 4 + (y + r) * 320 + x;
+                    std::memcpy(row, from.data() + 4 + (10 + r) * 320 + leftx, size_t(left));
+                    std::memcpy(row + left, from.data() + 4 + (10 + r) * 320 + rightx,
+                                size_t(right));
+                }
+                rowcopy::joinedrows(to.data() + 4 + y * 320 + x, from.data() + 4 + 10 * 320 + leftx,
+                                    size_t(left), from.data() + 4 + 10 * 320 + rightx,
+                                    size_t(right), 3);
+                ASSERT_TRUE(to == want)
+                    << rowcopy::versionname() << ": width " << width << ", left piece " << left;
+                cases++;
             }
-            rowcopy::joinedrows(to.data() + 4 + y * 320 + x, from.data() + 4 + 10 * 320 + leftx,
-                                size_t(left), from.data() + 4 + 10 * 320 + rightx, size_t(right),
-                                3);
-            ASSERT_TRUE(to == want) << "width " << width << ", left piece " << left;
-            cases++;
         }
     }
-    EXPECT_EQ(cases, 1 + 2 + 17 + 33 + 64 + 65 + 130 + 271 + 272 + 320);
+    EXPECT_EQ(cases, rowcopy::versioncount() * (1 + 2 + 17 + 33 + 64 + 65 + 130 + 271 + 272 + 320));
 }

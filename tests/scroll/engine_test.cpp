@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "gfx/rowcopy.h"
 #include "world.h"
 
 namespace {
@@ -341,7 +342,8 @@ TEST_F(scrollengine, showwindowcopiesthewindowtothescreenonly)
 
 // copyrect copies every width as memmove would, row by row from the first:
 // the narrow bands, the tile rows, the split rows of the window and whole
-// screen rows, at every alignment, and rows that overlap their own source.
+// screen rows, at every alignment, and rows that overlap their own source,
+// in each version of the row copies the processor runs.
 TEST(copyrectrows, everywidthcopiesasmemmovedoes)
 {
     std::vector<uint8_t> from(64004), to(64004), want(64004);
@@ -352,28 +354,32 @@ TEST(copyrectrows, everywidthcopiesasmemmovedoes)
         widths.push_back(w);
     for (int w : {100, 150, 255, 271, 272, 273, 300, 319, 320})
         widths.push_back(w);
-    for (int w : widths)
-        for (int x1 : {0, 1, 7, 13, 31}) {
-            if (x1 + w > 320) continue;
-            for (int x : {0, 3, 320 - w}) {
-                std::fill(to.begin(), to.end(), uint8_t(0xEE));
-                want = to;
-                for (int r = 0; r < 5; r++)
-                    std::memmove(want.data() + 4 + (9 + r) * 320 + x,
-                                 from.data() + 4 + (2 + r) * 320 + x1, size_t(w));
-                copyrect(x1, 2, x1 + w - 1, 6, from.data(), x, 9, to.data());
-                ASSERT_TRUE(to == want) << "width " << w << " from " << x1 << " to " << x;
+    for (int version = 0; version < rowcopy::versioncount(); version++) {
+        rowcopy::useversion(version);
+        SCOPED_TRACE(rowcopy::versionname());
+        for (int w : widths)
+            for (int x1 : {0, 1, 7, 13, 31}) {
+                if (x1 + w > 320) continue;
+                for (int x : {0, 3, 320 - w}) {
+                    std::fill(to.begin(), to.end(), uint8_t(0xEE));
+                    want = to;
+                    for (int r = 0; r < 5; r++)
+                        std::memmove(want.data() + 4 + (9 + r) * 320 + x,
+                                     from.data() + 4 + (2 + r) * 320 + x1, size_t(w));
+                    copyrect(x1, 2, x1 + w - 1, 6, from.data(), x, 9, to.data());
+                    ASSERT_TRUE(to == want) << "width " << w << " from " << x1 << " to " << x;
+                }
+                // Within one page, the destination a few bytes along the same rows.
+                std::vector<uint8_t> same = from;
+                want = from;
+                int x = x1 + w / 2 + 1 > 320 - w ? 0 : x1 + w / 2 + 1;
+                for (int r = 0; r < 4; r++)
+                    std::memmove(want.data() + 4 + (20 + r) * 320 + x,
+                                 want.data() + 4 + (20 + r) * 320 + x1, size_t(w));
+                copyrect(x1, 20, x1 + w - 1, 23, same.data(), x, 20, same.data());
+                ASSERT_TRUE(same == want) << "overlapping, width " << w << " from " << x1;
             }
-            // Within one page, the destination a few bytes along the same rows.
-            std::vector<uint8_t> same = from;
-            want = from;
-            int x = x1 + w / 2 + 1 > 320 - w ? 0 : x1 + w / 2 + 1;
-            for (int r = 0; r < 4; r++)
-                std::memmove(want.data() + 4 + (20 + r) * 320 + x,
-                             want.data() + 4 + (20 + r) * 320 + x1, size_t(w));
-            copyrect(x1, 20, x1 + w - 1, 23, same.data(), x, 20, same.data());
-            ASSERT_TRUE(same == want) << "overlapping, width " << w << " from " << x1;
-        }
+    }
 }
 
 TEST_F(scrollengine, endscrollandasecondinitscrollreleasethepages)

@@ -10,6 +10,7 @@
 #include "game/play.h"
 #include "game/trace.h"
 #include "gfx/gfx.h"
+#include "gfx/rowcopy.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "platform/backend.h"
@@ -44,9 +45,11 @@ struct machinestate {
     }
 };
 
-// Drawing: the page drawn on, the clip rectangle, the colour. Once a test
-// has entered the graphics mode, the next one finds the drawing state as
-// the mode leaves it (the screen and the palette are the tests' own).
+// Drawing: the page drawn on, the clip rectangle, the colour, and the
+// version of the row copies (a test may run each; the next one gets the
+// widest again). Once a test has entered the graphics mode, the next one
+// finds the drawing state as the mode leaves it (the screen and the
+// palette are the tests' own).
 struct gfxstate {
     uint8_t* drawpage;
     int16_t clip[4];
@@ -59,6 +62,7 @@ struct gfxstate {
     }
     void restore() const
     {
+        rowcopy::useversion(rowcopy::versioncount() - 1);
         currentcolor = colour;
         if (videomode() == 0x13) {
             resetpage();

@@ -5,6 +5,7 @@
 #include "game/game.h"
 #include "game/play.h"
 #include "gfx/gfx.h"
+#include "gfx/rowcopy.h"
 #include "input/keyboard.h"
 #include "platform/backend.h"
 #include "platform/machine.h"
@@ -28,6 +29,8 @@ TEST(reset, eachmoduleisputbackbeforethenexttest)
     setclip(10, 10, 20, 20);
     static uint8_t other[4 + 64000] = {64, 1, 200, 0};
     setpage(other);
+    const char* widest = rowcopy::versionname();
+    rowcopy::useversion(0);
     settextcolor(7);
     settextpaint(0);
     menutitles[3] = "LEFT";
@@ -55,6 +58,7 @@ TEST(reset, eachmoduleisputbackbeforethenexttest)
     EXPECT_EQ(page, vgamemory);
     EXPECT_EQ(clipleft, 0);
     EXPECT_EQ(clipbottom, 199);
+    EXPECT_STREQ(rowcopy::versionname(), widest);
     EXPECT_EQ(textcolor, 1);
     EXPECT_EQ(textpaint, 2);
     EXPECT_EQ(menutitles[3], nullptr);
