@@ -196,7 +196,8 @@ int towav(const std::string& in, const std::string& out)
         tool::warn(cmd, in + ": a block runs past the end of the file; the sound ends there");
     if (snd.limited)
         tool::warn(cmd, in + ": its repeat loops are cut short (at most " + std::to_string(limit) +
-                            " samples and " + std::to_string(maxblockvisits) + " blocks)");
+                            " samples, " + std::to_string(maxblockvisits) + " blocks and " +
+                            std::to_string(maxvocsegments) + " changes of rate)");
     if (snd.loopsegment != SIZE_MAX)
         tool::warn(cmd, in + ": an endless repeat loop is written once");
     if (snd.segments.empty()) return tool::fail(cmd, in + ": no sound data");

@@ -94,17 +94,27 @@ struct decoder {
     size_t maxsamples;
     // The next sound starts a segment of its own (an endless loop's body).
     bool split = false;
+    // Past the segment limit: the sound ends where it got to.
+    bool stopped = false;
 
-    vocsegment& segmentfor(uint32_t rate, int channels)
+    // The segment the next sound goes to; nullptr when it would be one more
+    // than maxvocsegments.
+    vocsegment* segmentfor(uint32_t rate, int channels)
     {
         if (split || out.segments.empty() || out.segments.back().rate != rate ||
-            out.segments.back().channels != channels)
+            out.segments.back().channels != channels) {
+            if (out.segments.size() >= maxvocsegments) {
+                out.limited = true;
+                stopped = true;
+                return nullptr;
+            }
             out.segments.push_back({rate, channels, {}});
+        }
         split = false;
-        return out.segments.back();
+        return &out.segments.back();
     }
 
-    bool full() const { return total >= maxsamples; }
+    bool full() const { return total >= maxsamples || stopped; }
 
     void adpcmcode(vocsegment& s, const adpcmtables& t, int code)
     {
@@ -118,7 +128,9 @@ struct decoder {
 
     void addadpcm(const format& f, const uint8_t* p, size_t n)
     {
-        vocsegment& s = segmentfor(f.rate, 1);
+        vocsegment* segment = segmentfor(f.rate, 1);
+        if (!segment) return;
+        vocsegment& s = *segment;
         const adpcmtables& t = adpcmfor(f.kind);
         size_t start = s.samples.size();
         size_t i = 0;
@@ -159,7 +171,9 @@ struct decoder {
             addadpcm(f, p, n);
             return;
         }
-        vocsegment& s = segmentfor(f.rate, f.channels);
+        vocsegment* segment = segmentfor(f.rate, f.channels);
+        if (!segment) return;
+        vocsegment& s = *segment;
         size_t count = f.kind == pcm16 ? n / 2 : n;
         count -= count % f.channels; // a stray half frame at the end is dropped
         count = std::min(count, maxsamples - total);
@@ -191,9 +205,10 @@ struct decoder {
     void addsilence(uint32_t rate, size_t count)
     {
         if (rate == 0) return;
-        vocsegment& s = segmentfor(rate, 1);
+        vocsegment* s = segmentfor(rate, 1);
+        if (!s) return;
         count = std::min(count, maxsamples - total);
-        s.samples.insert(s.samples.end(), count, 0);
+        s->samples.insert(s->samples.end(), count, 0);
         total += count;
     }
 };

@@ -20,12 +20,18 @@ struct vocsound {
     size_t loopsegment = SIZE_MAX;
     // A block ran past the end of the data: the sound ends there.
     bool truncated = false;
-    // The sample limit or the limit on block visits ended the sound early.
+    // The sample limit or the limit on block visits or segments ended the
+    // sound early.
     bool limited = false;
 };
 
 // Repeat loops revisit blocks; decoding stops after this many visits.
 inline constexpr size_t maxblockvisits = 1u << 20;
+// Each change of rate or channels starts a segment, and each is resampled
+// on its own: a loop over two tiny blocks of different rates made 700,000
+// of them from 171 bytes (seconds and 100 MB to convert, a minute in a
+// sanitizer build). A real file has a handful; decoding stops at this many.
+inline constexpr size_t maxvocsegments = 4096;
 
 // Decodes the data blocks that start at `blocks` (the byte after the file
 // header) and lie within `size` bytes. Block types: 0 end; 1 sound data
@@ -36,8 +42,8 @@ inline constexpr size_t maxblockvisits = 1u << 20;
 // (rate, stereo); 9 sound data in the new format (8-bit unsigned, 16-bit
 // signed, A-law and mu-law PCM, mono or stereo; the Creative ADPCMs, mono;
 // other codecs skipped). Unknown blocks are skipped by their length. Finite
-// loops are written out, up to `maxsamples` in all and `maxblockvisits`
-// blocks; a pass that adds no sound ends its loop. No segment is empty; a
+// loops are written out, up to `maxsamples` in all, `maxblockvisits` blocks
+// and `maxvocsegments` segments; a pass that adds no sound ends its loop. No segment is empty; a
 // finite loop's passes run on in one segment, and an endless loop's body
 // starts one of its own. Samples are 16-bit: 8-bit data v becomes
 // (v - 128) * 256.

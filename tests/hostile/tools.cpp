@@ -109,6 +109,16 @@ TEST_F(toolstest, HostileInputsEndQuicklyWithTheirMessage)
          {"voc", "to-wav", in, out},
          0,
          ""},
+        {"voc to-wav: loops over two one-sample blocks of different rates",
+         [&] {
+             bytes loops;
+             for (int i = 0; i < 6; i++)
+                 loops += repeat(0xFFFE, pcm9(8000, 1) + pcm9(10000, 1));
+             hostile::spit(in, voc(loops));
+         },
+         {"voc", "to-wav", in, out},
+         0,
+         "cut short"},
         {"voc from-wav: a data chunk that claims 4 GB",
          [&] {
              hostile::spit(in, "RIFF" + le32(0xFFFFFFF0) + "WAVEfmt " + le32(16) + le16(1) +

@@ -235,6 +235,20 @@ TEST(VocDecode, DamagedDataEndsTheSoundNotTheProgram)
     EXPECT_EQ(flat(s).size(), 1000u);
 }
 
+// 171 bytes that once decoded to 700,000 segments: six loops of 65,535
+// passes over a sample at 8 kHz and one at 10 kHz.
+const std::vector<uint8_t>& tworates()
+{
+    static const std::vector<uint8_t> blocks = [] {
+        std::vector<uint8_t> b;
+        for (int i = 0; i < 6; i++)
+            b = cat({b, vocblock(6, le16(0xFFFE)), vocblock(1, {tc8000, 0, 200}),
+                     vocblock(1, {156, 0, 200}), vocblock(7, {})});
+        return b;
+    }();
+    return blocks;
+}
+
 // Repeat loops from a hostile file: each case must end at once, in little
 // memory, with no empty segment (each would cost the mixer a resampler run).
 TEST(VocDecode, RepeatLoopsAreBoundedAndLeaveNoEmptySegments)
@@ -277,6 +291,14 @@ TEST(VocDecode, RepeatLoopsAreBoundedAndLeaveNoEmptySegments)
     }
     // The marker case stops on block visits, and says so.
     EXPECT_TRUE(vocdecode(markers.data(), markers.size()).limited);
+
+    // Loops over two one-sample blocks at 8 and 10 kHz: two segments a
+    // pass, each resampled on its own later, stopped at the segment limit.
+    auto start = std::chrono::steady_clock::now();
+    vocsound s = vocdecode(tworates().data(), tworates().size());
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+    EXPECT_EQ(s.segments.size(), maxvocsegments);
+    EXPECT_TRUE(s.limited);
 }
 
 TEST(VocDecode, AFiniteLoopIsOneStretchAndAnEndlessOneStartsItsOwn)
@@ -485,7 +507,8 @@ TEST_F(DriverFiles, LoopsOfAHostileFileCostNoTimeAtEveryShot)
     while (markers.size() < 20000)
         markers = cat({markers, vocblock(4, le16(1))});
     markers = cat({markers, vocblock(7, {})});
-    for (const auto* blocks : {&emptyloops, &markers}) {
+    const std::vector<uint8_t>* files[] = {&emptyloops, &markers, &tworates()};
+    for (const auto* blocks : files) {
         uint8_t* buffer = farcopy(cat({header(), *blocks, {0}}));
         struct rusage before, after;
         getrusage(RUSAGE_SELF, &before);
