@@ -90,21 +90,50 @@ bool readwav(const std::vector<uint8_t>& f, wavdata& w, std::string& error)
     return false;
 }
 
+// The best of libsamplerate's converters, one for each channel count: it
+// takes a large table to set up, so the segments of a file share one,
+// reset before each (a file may hold thousands of segments).
+class resampler {
+  public:
+    resampler() = default;
+    resampler(const resampler&) = delete;
+    resampler& operator=(const resampler&) = delete;
+    ~resampler()
+    {
+        for (SRC_STATE* s : states)
+            if (s) src_delete(s);
+    }
+
+    // `in` (interleaved) at `ratio` times its rate; empty on a failure.
+    std::vector<float> run(const std::vector<float>& in, int channels, double ratio)
+    {
+        if (ratio == 1.0 || in.empty()) return in;
+        if (channels < 1 || channels > 2) return {};
+        SRC_STATE*& state = states[channels - 1];
+        int error = 0;
+        if (!state) state = src_new(SRC_SINC_BEST_QUALITY, channels, &error);
+        if (!state || src_reset(state) != 0) return {};
+        long frames = long(in.size() / size_t(channels));
+        std::vector<float> out(size_t(double(frames) * ratio + 64) * size_t(channels));
+        SRC_DATA d{};
+        d.data_in = in.data();
+        d.input_frames = frames;
+        d.data_out = out.data();
+        d.output_frames = long(out.size() / size_t(channels));
+        d.src_ratio = ratio;
+        d.end_of_input = 1;
+        if (src_process(state, &d) != 0) return {};
+        out.resize(size_t(d.output_frames_gen) * size_t(channels));
+        return out;
+    }
+
+  private:
+    SRC_STATE* states[2] = {};
+};
+
 std::vector<float> resample(const std::vector<float>& in, int channels, double ratio)
 {
-    if (ratio == 1.0 || in.empty()) return in;
-    long frames = long(in.size() / size_t(channels));
-    std::vector<float> out(size_t(double(frames) * ratio + 64) * size_t(channels));
-    SRC_DATA d{};
-    d.data_in = in.data();
-    d.input_frames = frames;
-    d.data_out = out.data();
-    d.output_frames = long(out.size() / size_t(channels));
-    d.src_ratio = ratio;
-    d.end_of_input = 1;
-    if (src_simple(&d, SRC_SINC_BEST_QUALITY, channels) != 0) return {};
-    out.resize(size_t(d.output_frames_gen) * size_t(channels));
-    return out;
+    return resampler().run(in, channels, ratio);
 }
 
 // The smallest output limit of to-wav (see there): 2M samples, 47 s of
@@ -225,11 +254,12 @@ int towav(const std::string& in, const std::string& out)
                                    std::to_string(limit) + " for a file of its size");
     std::vector<int16_t> all;
     all.reserve(size_t(outsamples) + 64 * snd.segments.size() * size_t(channels));
+    resampler converter;
     for (const auto& s : snd.segments) {
         std::vector<float> f(s.samples.size());
         for (size_t i = 0; i < f.size(); i++)
             f[i] = s.samples[i] / 32768.0f;
-        if (s.rate != rate) f = resample(f, s.channels, double(rate) / s.rate);
+        if (s.rate != rate) f = converter.run(f, s.channels, double(rate) / s.rate);
         if (f.empty() && !s.samples.empty())
             return tool::fail(cmd, in + ": cannot resample the sound");
         size_t frames = f.size() / size_t(s.channels);
