@@ -54,7 +54,7 @@ void deliver(const scriptevent& e)
         break;
     case scriptevent::option:
         break;
-    case scriptevent::clock:
+    case scriptevent::clocktick:
         clockrequest = uint32_t(e.number);
         break;
     case scriptevent::check:

@@ -271,7 +271,7 @@ bool parsescript(const std::string& text, const std::string& name, uint32_t base
                     return fail("check '" + words[0] + "' is not a hash");
             }
             scriptevent e;
-            e.what = command == "clock" ? scriptevent::clock : scriptevent::check;
+            e.what = command == "clock" ? scriptevent::clocktick : scriptevent::check;
             e.tick = at;
             e.number = command == "clock" ? uint64_t(v) : sum;
             parsed.push_back(e);

@@ -23,7 +23,7 @@
 //                       were at this step (a replay reports a difference)
 //   @TICK quit          the window was closed: the run ends (exit code 0)
 struct scriptevent {
-    enum kind { key, mouse, shot, option, clock, check, quit } what = key;
+    enum kind { key, mouse, shot, option, clocktick, check, quit } what = key;
     uint32_t tick = 0;             // the tick, or the step when bystep
     bool bystep = false;           // stamped by the program's steps
     uint8_t make = 0;              // key: set-1 make code
