@@ -490,6 +490,16 @@ TEST_F(DriverFiles, ASoundRepeatedForHoursIsCutToTwoMinutes)
     freevoice(hours);
 }
 
+// The most a shot of a hostile file may add to the process's peak. The
+// address checker holds freed memory back (its quarantine, 256 MB unless
+// told otherwise) and adds shadow memory, so its builds peak higher for the
+// same work; the faults this catches cost gigabytes.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long hostilepeakkb = (64 + 512) * 1024;
+#else
+constexpr long hostilepeakkb = 64 * 1024;
+#endif
+
 // Voice files of repeat loops, each at most 20 KB, as a damaged library
 // could hold: every shot plays one, so each must be ready at once and in
 // little memory (empty loops once took 12 s and 4 GB at every shot).
@@ -521,7 +531,7 @@ TEST_F(DriverFiles, LoopsOfAHostileFileCostNoTimeAtEveryShot)
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         getrusage(RUSAGE_SELF, &after);
         EXPECT_LT(seconds, 3.0);
-        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "KB more at the peak";
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, hostilepeakkb) << "KB more at the peak";
         freevoice(buffer);
     }
 }
