@@ -25,15 +25,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "platform/backend.h"
 #include "platform/scancodes.h"
+#include "platform/sdl/sdlpadscript.h"
+
+using namespace sdl;
 
 namespace {
 
@@ -89,17 +88,6 @@ uint32_t lastframe;
 // The entry field's cursor and the digit each place was stepped to.
 int cursorplace;
 std::map<int, int> digits;
-
-// Tests: a controller of SDL's own, and what it does when.
-SDL_Joystick* virtualpad;
-struct scripted {
-    uint32_t ms;
-    enum { button, axis, unplug, plug } what;
-    int which, value;
-};
-std::vector<scripted> script;
-size_t scriptnext;
-uint32_t scriptstart;
 
 constexpr int pressat = 16000, releaseat = 10000; // hysteresis on the stick as keys
 constexpr int deadzone = 6000;                    // the stick as the pointer
@@ -295,92 +283,6 @@ void release(SDL_JoystickID id)
     dpadheld.erase(id);
 }
 
-void readscript(const std::string& path)
-{
-    std::ifstream in(path);
-    if (!in) {
-        std::fprintf(stderr, "%s: cannot read the controller script %s\n",
-                     settings().program.c_str(), path.c_str());
-        return;
-    }
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        uint32_t ms = 0;
-        std::string kind, name;
-        int value = 0;
-        if (line.empty() || line[0] == '#' || !(words >> ms >> kind)) continue;
-        if (kind == "unplug" || kind == "plug") {
-            script.push_back({ms, kind == "plug" ? scripted::plug : scripted::unplug, 0, 0});
-            continue;
-        }
-        if (!(words >> name >> value)) continue;
-        bool axis = kind == "axis";
-        int which = axis ? int(SDL_GameControllerGetAxisFromString(name.c_str()))
-                         : int(SDL_GameControllerGetButtonFromString(name.c_str()));
-        if (which < 0) {
-            std::fprintf(stderr, "%s: no controller %s '%s'\n", settings().program.c_str(),
-                         kind.c_str(), name.c_str());
-            continue;
-        }
-        script.push_back({ms, axis ? scripted::axis : scripted::button, which, value});
-    }
-}
-
-// Tests: a virtual controller of SDL's own, plugged in at start-up and
-// worked by a script of "MS button NAME 0|1", "MS axis NAME VALUE", "MS
-// unplug" and "MS plug" lines (milliseconds from start-up, SDL's names: a,
-// b, dpup, leftx, ...).
-void plugvirtualpad()
-{
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "zuk test controller";
-    int index = SDL_JoystickAttachVirtualEx(&desc);
-    if (index >= 0) virtualpad = SDL_JoystickOpen(index);
-    if (!virtualpad)
-        std::fprintf(stderr, "%s: no virtual controller: %s\n", settings().program.c_str(),
-                     SDL_GetError());
-}
-
-void unplugvirtualpad()
-{
-    if (!virtualpad) return;
-    SDL_JoystickID id = SDL_JoystickInstanceID(virtualpad);
-    SDL_JoystickClose(virtualpad);
-    virtualpad = nullptr;
-    for (int i = 0; i < SDL_NumJoysticks(); ++i)
-        if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
-}
-
-void attachvirtualpad()
-{
-    const std::string& path = settings().feel.padscript;
-    if (path.empty()) return;
-    readscript(path);
-    plugvirtualpad();
-    scriptstart = SDL_GetTicks();
-}
-
-void playscript()
-{
-    if (script.empty()) return;
-    uint32_t now = SDL_GetTicks() - scriptstart;
-    while (scriptnext < script.size() && script[scriptnext].ms <= now) {
-        const scripted& s = script[scriptnext++];
-        if (s.what == scripted::plug && !virtualpad) plugvirtualpad();
-        if (s.what == scripted::unplug) unplugvirtualpad();
-        if (!virtualpad) continue;
-        if (s.what == scripted::axis)
-            SDL_JoystickSetVirtualAxis(virtualpad, s.which, int16_t(s.value));
-        if (s.what == scripted::button)
-            SDL_JoystickSetVirtualButton(virtualpad, s.which, uint8_t(s.value));
-    }
-}
-
 } // namespace
 
 void padstart()
@@ -394,10 +296,7 @@ void padstop()
     for (auto& [id, pad] : pads)
         SDL_GameControllerClose(pad);
     pads.clear();
-    if (virtualpad) {
-        SDL_JoystickClose(virtualpad);
-        virtualpad = nullptr;
-    }
+    closevirtualpad();
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 

@@ -1,6 +1,6 @@
 // The SDL backend's picture: video memory through the DAC, scaled into the
 // window with the chosen filter, the mouse pointer and the pause mark over
-// it. When to present is the clock's business (sdlvideo.cpp); this draws.
+// it. When to present is the display's business (sdldisplay.cpp); this draws.
 #pragma once
 
 #include <SDL.h>
