@@ -27,6 +27,8 @@ const char* skillname(skill who)
         return "idle";
     case skill::novice:
         return "novice";
+    case skill::learner:
+        return "learner";
     default:
         return "good";
     }
@@ -485,6 +487,19 @@ keyset goodkeys(int& lastv, int& lasth, int stalled)
     return k;
 }
 
+// The learner: the novice's eyes and hands, quicker, and the good player's
+// care where it has died before. The novice's mind is fed every frame, so
+// that leaving a careful stretch it acts on what it has just seen.
+keyset learnerkeys(novicemind& m, const learnermemory& memory, int& lastv, int& lasth, int stalled)
+{
+    const objectrecord& ship = objecttable[shiprecord];
+    const keyset quick = novicekeys(m, ship.x, ship.y);
+    if (memory.at((ship.x + 8) / 16)) return goodkeys(lastv, lasth, stalled);
+    lastv = quick.up ? -1 : quick.down ? 1 : 0;
+    lasth = 0;
+    return quick;
+}
+
 // Which enemy fired a shot that has made its first move.
 void shotsource(int j, int& tile, int& x)
 {
@@ -517,7 +532,32 @@ uint32_t mix(uint32_t v)
 
 } // namespace
 
-flight fly(skill who, unsigned seed, int maxframes)
+bool learnermemory::at(int column) const
+{
+    for (const auto& [first, last] : careful)
+        if (column >= first && column <= last) return true;
+    return false;
+}
+
+void learnermemory::learn(const flight& f)
+{
+    if (!f.died || f.losses.empty()) return;
+    const int column = (f.losses.back().shipx + 8) / 16; // the last hit ended it
+    for (auto& [first, last] : careful)
+        if (column >= first && column <= last) {
+            first = std::max(0, first - 14);
+            return;
+        }
+    careful.push_back({std::max(0, column - 14), column + 2});
+}
+
+int tenthof(const flight& f)
+{
+    return f.worldend > 0 ? std::clamp(f.distance * 10 / f.worldend, 0, 9) : 0;
+}
+
+flight fly(skill who, unsigned seed, int maxframes, int park, const learnermemory* memory,
+           unsigned gameseed)
 {
     flight f;
     f.who = who;
@@ -525,7 +565,9 @@ flight fly(skill who, unsigned seed, int maxframes)
     for (const gameoptionrow& row : gameoptiontable) // the options a new player starts with
         gameoptions[row.index] = row.defaultvalue;
     std::memset(keystate, 0, sizeof keystate);
-    pcsrand(seed);
+    pcsrand(gameseed ? gameseed : seed);
+    const learnermemory nomemory;
+    if (!memory) memory = &nomemory;
 
     setupplay();
     f.worldend = worldmaxx;
@@ -534,6 +576,7 @@ flight fly(skill who, unsigned seed, int maxframes)
     novicemind novice;
     novice.delay = 12 + int(mix(seed * 2 + 1) % 9);
     novice.jitter = int(mix(seed * 2 + 2) % 7) - 3;
+    if (who == skill::learner) novice.delay = 6 + int(mix(seed * 2 + 1) % 5);
     int lastv = 0, lasth = 0;
     int stillsince = 0, lastview = -1;
     // Each shot's source, noted in the frame it was fired.
@@ -541,12 +584,19 @@ flight fly(skill who, unsigned seed, int maxframes)
     std::array<bool, maxenemyshots> wasactive{};
 
     bool over = false;
-    while (!over && f.frames < maxframes) {
+    int parkuntil = -1, parkframe = 0;
+    while (!over && (parkuntil >= 0 ? parkframe < parkuntil : f.frames < maxframes)) {
         const int before = energy;
         const objectrecord ship = objecttable[shiprecord];
         for (int j = 0; j < enemyshotlimit; j++)
             wasactive[size_t(j)] = enemyshottable[j].active != 0;
         over = playframe();
+        if (parkuntil >= 0) {
+            parkframe++;
+            if (energy < before && gameoptions[optiondeathrate] > 0)
+                f.parkhits += (before - energy) / gameoptions[optiondeathrate];
+            continue;
+        }
         f.frames++;
         lossevent loss{f.frames, ship.x, ship.y, 0, 0, -1};
         for (int j = 0; j < enemyshotlimit; j++) {
@@ -577,7 +627,14 @@ flight fly(skill who, unsigned seed, int maxframes)
         if (over) break;
         if (viewx >= worldmaxx) {
             f.finished = true;
-            break;
+            f.energy = energy;
+            if (park <= 0) break;
+            // Parked at the goal: every key let go, the view standing.
+            chain.log = nullptr;
+            chain.apply(keyset{}, f.frames);
+            parkuntil = park;
+            f.parkhits = 0;
+            continue;
         }
         if (viewx != lastview) lastview = viewx, stillsince = f.frames;
         if (f.frames - stillsince >= 350) {
@@ -590,16 +647,34 @@ flight fly(skill who, unsigned seed, int maxframes)
             want = novicekeys(novice, objecttable[shiprecord].x, objecttable[shiprecord].y);
         else if (who == skill::good)
             want = goodkeys(lastv, lasth, f.frames - stillsince);
+        else if (who == skill::learner)
+            want = learnerkeys(novice, *memory, lastv, lasth, f.frames - stillsince);
         chain.apply(want, f.frames);
     }
-    f.died = energy < 0;
-    f.energy = energy;
+    f.died = energy < 0 && parkuntil < 0;
+    if (parkuntil < 0) f.energy = energy;
     chain.log = nullptr;
     chain.apply(keyset{}, f.frames);
     endplay();
     // As after every play: keys held as it ended do not count later.
     std::memset(keystate, 0, sizeof keystate);
     return f;
+}
+
+std::vector<flight> retry(skill who, unsigned seed, int maxtries, int park)
+{
+    std::vector<flight> tries;
+    learnermemory memory;
+    for (int k = 0; k < maxtries; k++) {
+        const unsigned gameseed = k == 0 ? 0 : mix(seed * 7919u + unsigned(k)) | 1u;
+        flight f = fly(who, seed, 12000, park, &memory, gameseed);
+        f.attempt = k + 1;
+        if (who == skill::learner) memory.learn(f);
+        const bool finished = f.finished;
+        tries.push_back(std::move(f));
+        if (finished) break;
+    }
+    return tries;
 }
 
 std::string flightscript(const flight& f)

@@ -7,7 +7,7 @@
 // keyboard chain, so the play's own keyboard handler sees them. The play
 // itself (playframe) is the game's, at the default options.
 //
-// Three players, each deterministic for a seed (the seed drives the game's
+// Four players, each deterministic for a seed (the seed drives the game's
 // random numbers and the player's own variations):
 //
 //   idle    holds no key at all. It shows what the level does to a ship that
@@ -30,13 +30,27 @@
 //           (it cannot tell when the next shot leaves), and takes the
 //           one with the fewest hits that keeps it on its way. The longer
 //           the view has stood still, the more it risks a hit to move on.
+//   learner a player who retries and remembers. It flies like the novice
+//           but reacts sooner (6 to 10 frames late, by seed) and, like it,
+//           does not watch enemy shots. After a death it keeps the stretch
+//           where it died: from 14 columns before the ship's column at the
+//           death to 2 after it. On later tries it flies every kept stretch
+//           the careful way, as the good player does (planning, aiming,
+//           dodging the shots it now watches for), and the novice's way
+//           everywhere else. Dying again inside a kept stretch makes that
+//           stretch reach 14 columns further back. Its memory is all it
+//           carries from one try to the next.
+//
+// Every player may retry (`retry`): each new try is a new play with fresh
+// random numbers for the game (a seed made from the player's seed and the
+// try), flown by the same player; only the learner changes between tries.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-enum class skill { idle, novice, good };
+enum class skill { idle, novice, good, learner };
 const char* skillname(skill who);
 
 // Energy lost in one frame, and what it came from.
@@ -66,6 +80,8 @@ struct flight {
     bool died = false;     // the energy ran out
     bool finished = false; // the view reached the world's right end
     bool stuck = false;    // the view stood still for five seconds
+    int parkhits = -1;     // hits taken while parked at the end, -1 if it did not park
+    int attempt = 1;       // which try this is, from 1
     std::vector<lossevent> losses;
     std::vector<keychange> keys;
     std::vector<std::pair<int, int>> path; // the ship's position every 4 frames
@@ -76,9 +92,31 @@ struct flight {
 // the way the game does at start-up. False with a message when it cannot.
 bool opengamedata(const std::string& datadir, std::string& error);
 
+// What the learner keeps from its deaths: stretches of map columns, each
+// [first, last], that it flies carefully.
+struct learnermemory {
+    std::vector<std::pair<int, int>> careful;
+    bool at(int column) const;
+    // The flight died: keep (or widen) the stretch where it died.
+    void learn(const flight& f);
+};
+
 // One play of the level by `who`, at the default options, for at most
-// `maxframes` frames. opengamedata must have succeeded.
-flight fly(skill who, unsigned seed, int maxframes = 12000);
+// `maxframes` frames. opengamedata must have succeeded. `seed` drives the
+// game's random numbers and the player's own variations; a `gameseed` other
+// than 0 drives the game's in its place (a retry); `memory` is the learner's, null for an empty
+// one. With `park` above 0 a flight that reaches the world's end lets go of every key and stays
+// there for `park` frames more, counting the hits it takes there in `parkhits` (not in `hits`,
+// `frames` or `keys`).
+flight fly(skill who, unsigned seed, int maxframes = 12000, int park = 0,
+           const learnermemory* memory = nullptr, unsigned gameseed = 0);
+
+// Tries of `who` with seed `seed` until the first that reaches the world's
+// end, at most `maxtries`. The first try is fly(who, seed) itself.
+std::vector<flight> retry(skill who, unsigned seed, int maxtries, int park = 0);
+
+// The tenth of the world (0..9) in which a flight ended.
+int tenthof(const flight& f);
 
 // A picture of the whole level (in four bands, left to right, top to
 // bottom) with every flight's path, the places its energy was lost and

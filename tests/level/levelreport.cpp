@@ -1,6 +1,8 @@
-// levelreport: flies the level with the three automatic players over a set
+// levelreport: flies the level with the four automatic players over a set
 // of seeds and reports how far each got, how long it lived, its hits and
-// where it lost energy, with a loss map for each player.
+// where it lost energy, how many tries it took to reach the end, where its
+// tries died, and whether a ship parked at the end is safe there, with a
+// loss map for each player.
 //
 //   levelreport --data DIR [--out DIR] [--seeds N] [--first S]
 //               [--script SEED FILE]
@@ -8,6 +10,7 @@
 // --script writes the good player's flight of SEED as an input script for
 // the headless game (the committed winning flight is made this way).
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cstdio>
@@ -51,6 +54,31 @@ const char* tilename(int tile)
     }
 }
 
+// The most hits a flight took from one turret, or two together, in any
+// quarter of a second (18 frames): fire that no ship could leave in time.
+struct burst {
+    int hits = 0;
+    unsigned seed = 0;
+    int frame = 0, column = 0;
+};
+burst worstburst(const flight& f)
+{
+    burst worst;
+    for (size_t i = 0; i < f.losses.size(); i++) {
+        std::map<int, int> bysource; // by the firing enemy's column
+        for (size_t j = i; j < f.losses.size() && f.losses[j].frame < f.losses[i].frame + 18; j++)
+            bysource[f.losses[j].sourcex] += f.losses[j].hits;
+        std::vector<int> n;
+        for (const auto& [x, hits] : bysource)
+            n.push_back(hits);
+        std::sort(n.rbegin(), n.rend());
+        const int two = n[0] + (n.size() > 1 ? n[1] : 0);
+        if (two > worst.hits)
+            worst = {two, f.seed, f.losses[i].frame, (f.losses[i].shipx + 8) / 16};
+    }
+    return worst;
+}
+
 void usage()
 {
     std::fprintf(
@@ -76,6 +104,8 @@ int main(int argc, char** argv)
 {
     std::string data, out = "levelreport";
     int seeds = 20, first = 1, scriptseed = -1;
+    // Ten tries a seed; a finisher then stands at the end for a minute.
+    constexpr int maxtries = 10, parkframes = 60 * 70;
     std::string scriptfile;
     for (int i = 1; i < argc; i++) {
         const std::string a = argv[i];
@@ -128,27 +158,46 @@ int main(int argc, char** argv)
     }
 
     std::ostringstream r;
-    std::vector<std::string> summary;
-    for (skill who : {skill::idle, skill::novice, skill::good}) {
-        std::vector<flight> flights;
-        for (int s = first; s < first + seeds; s++)
-            flights.push_back(fly(who, unsigned(s)));
+    std::vector<std::string> summary, spread;
+    for (skill who : {skill::idle, skill::novice, skill::learner, skill::good}) {
+        // Every player retries until it first reaches the end; the first
+        // tries are the flights of the table.
+        std::vector<flight> flights, everytry;
+        std::vector<int> triestofinish;
+        std::array<int, 10> deaths{};
+        for (int s = first; s < first + seeds; s++) {
+            std::vector<flight> tries = retry(who, unsigned(s), maxtries, parkframes);
+            flights.push_back(tries.front());
+            triestofinish.push_back(tries.back().finished ? tries.back().attempt : 0);
+            for (const flight& f : tries) {
+                if (f.died) deaths[size_t(tenthof(f))]++;
+                everytry.push_back(f);
+            }
+        }
         const int end = flights.front().worldend;
         r << "== " << skillname(who) << "\n";
-        r << "seed  distance  world  alive s  hits  energy  end      energy lost at (ship column: "
-             "hits)\n";
+        r << "seed  distance  world  alive s  hits  energy  end       tries  parked  energy lost "
+             "at "
+             "(ship column: hits)\n";
         std::map<std::pair<int, int>, int> bysource;
-        std::vector<int> distances;
+        std::vector<int> distances, tried;
         std::vector<double> alive;
-        int finished = 0, stuck = 0;
-        for (const flight& f : flights) {
+        int finished = 0, stuck = 0, parkedworst = -1, neverfinished = 0;
+        burst worst;
+        for (size_t i = 0; i < flights.size(); i++) {
+            const flight& f = flights[i];
             const char* how = f.finished ? "finished"
                               : f.died   ? "died"
                               : f.stuck  ? "stuck"
                                          : "timeout";
-            char line[160];
-            std::snprintf(line, sizeof line, "%4u  %8d  %4.0f%%  %7.1f  %4d  %6d  %-8s ", f.seed,
-                          f.distance, 100.0 * f.distance / end, f.seconds(), f.hits, f.energy, how);
+            const int t = triestofinish[i];
+            char tries[16], parked[16];
+            std::snprintf(tries, sizeof tries, t ? "%d" : "-", t);
+            std::snprintf(parked, sizeof parked, f.parkhits >= 0 ? "%d" : "-", f.parkhits);
+            char line[200];
+            std::snprintf(line, sizeof line, "%4u  %8d  %4.0f%%  %7.1f  %4d  %6d  %-8s  %5s  %6s ",
+                          f.seed, f.distance, 100.0 * f.distance / end, f.seconds(), f.hits,
+                          f.energy, how, tries, parked);
             r << line;
             std::map<int, int> bycolumn;
             for (const lossevent& l : f.losses) {
@@ -162,6 +211,13 @@ int main(int argc, char** argv)
             alive.push_back(f.seconds());
             finished += f.finished;
             stuck += f.stuck;
+            parkedworst = std::max(parkedworst, f.parkhits);
+            if (t)
+                tried.push_back(t);
+            else
+                neverfinished++;
+            const burst b = worstburst(f);
+            if (b.hits > worst.hits) worst = b;
         }
         r << "hits by the enemy that fired (map column, kind):";
         std::vector<std::pair<int, std::pair<int, int>>> sorted;
@@ -171,15 +227,39 @@ int main(int argc, char** argv)
         for (const auto& [n, k] : sorted)
             r << "  " << (k.first < 0 ? std::string("?") : std::to_string(k.first)) << " "
               << tilename(k.second) << ": " << n;
-        r << "\n\n";
+        r << "\n";
+        if (worst.hits > 0)
+            r << "most hits from one turret or a pair within a quarter second: " << worst.hits
+              << " (seed " << worst.seed << ", frame " << worst.frame << ", ship column "
+              << worst.column << ")\n";
+        r << "\n";
         char line[200];
         const int md = median(distances);
-        std::snprintf(line, sizeof line, "%-7s %8d  %4.0f%%  %13.1f  %5d/%d  %5d/%d",
-                      skillname(who), md, 100.0 * md / end, median(alive), finished, seeds, stuck,
-                      seeds);
+        char tries[32];
+        if (tried.empty())
+            std::snprintf(tries, sizeof tries, "never in %d", maxtries);
+        else
+            std::snprintf(tries, sizeof tries, "%d, at most %d%s", median(tried),
+                          *std::max_element(tried.begin(), tried.end()), neverfinished ? "+" : "");
+        char parked[16];
+        std::snprintf(parked, sizeof parked, parkedworst >= 0 ? "%d" : "-", parkedworst);
+        std::snprintf(line, sizeof line,
+                      "%-7s %8d  %4.0f%%  %13.1f  %5d/%d  %5d/%d  %-16s %6s  %5d", skillname(who),
+                      md, 100.0 * md / end, median(alive), finished, seeds, stuck, seeds, tries,
+                      parked, worst.hits);
         summary.push_back(line);
+        int total = 0, most = 0;
+        std::string counts;
+        for (int n : deaths) {
+            total += n;
+            most = std::max(most, n);
+            counts += (counts.empty() ? "" : " ") + std::to_string(n);
+        }
+        std::snprintf(line, sizeof line, "%-7s  %-40s %5d  %5.0f%%", skillname(who), counts.c_str(),
+                      total, total ? 100.0 * most / total : 0.0);
+        spread.push_back(line);
         const std::string png = out + "/lossmap-" + skillname(who) + ".png";
-        if (!writelossmap(png, flights, error)) {
+        if (!writelossmap(png, who == skill::learner ? everytry : flights, error)) {
             std::fprintf(stderr, "levelreport: %s\n", error.c_str());
             return 1;
         }
@@ -200,11 +280,22 @@ int main(int argc, char** argv)
     }
     std::ostringstream all;
     all << "Level report: " << seeds << " seeds from " << first << ", default options\n\n";
-    all << "player  median distance  median alive s  finished  stuck\n";
+    all << "player  median distance  median alive s  finished  stuck  tries to finish  "
+           "parked  burst\n";
     for (const std::string& s : summary)
         all << s << "\n";
+    all << "\n(tries to finish: median and most over the seeds, + when a seed never finished in "
+        << maxtries << " tries;\n parked: most hits a finisher took standing at the end for "
+        << parkframes / 70
+        << " s with no key;\n burst: most hits from one turret or a pair within a quarter "
+           "second, first tries)\n\n";
+    all << "deaths by tenth of the world, every try\n";
+    all << "player   1  2  3  4  5  6  7  8  9  10 (tenths)     total  most in one tenth\n";
+    for (const std::string& s : spread)
+        all << s << "\n";
     all << "\n" << r.str();
-    all << "loss maps: " << out << "/lossmap-{idle,novice,good}.png\n";
+    all << "loss maps: " << out
+        << "/lossmap-{idle,novice,learner,good}.png (the learner's: every try)\n";
     std::fputs(all.str().c_str(), stdout);
     std::ofstream report(out + "/report.txt");
     if (!(report << all.str()).flush()) {
