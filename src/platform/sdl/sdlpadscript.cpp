@@ -115,7 +115,6 @@ void playscript()
     }
 }
 
-
 void closevirtualpad()
 {
     if (virtualpad) {
