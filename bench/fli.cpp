@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "anim/fli.h"
-#include "anim/flidecode.h"
-#include "anim/fliwriter.h"
+#include "formats/flidecode.h"
+#include "formats/fliwriter.h"
 #include "gfx/gfx.h"
 #include "platform/machine.h"
 

@@ -6,20 +6,46 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-set(ZUKKIT_LIBRARIES zukformats zukmachine zukheadless zuksdl zukkit)
+# zukkit and every library it links (cmake/layers.txt), from the bottom as
+# the map lists them.
+set(zuk_reached zukkit)
+set(zuk_next zukkit)
+while(zuk_next)
+    list(POP_FRONT zuk_next library)
+    foreach(used ${ZUK_LIBRARY_${library}_USES})
+        if(NOT used IN_LIST zuk_reached)
+            list(APPEND zuk_reached ${used})
+            list(APPEND zuk_next ${used})
+        endif()
+    endforeach()
+endwhile()
+set(ZUKKIT_LIBRARIES)
+foreach(library ${ZUK_LIBRARIES})
+    if(library IN_LIST zuk_reached)
+        list(APPEND ZUKKIT_LIBRARIES ${library})
+    endif()
+endforeach()
+# The linker's order for zukkit.pc: each library before those it uses.
+set(ZUKKIT_PC_LIBS)
+foreach(library ${ZUKKIT_LIBRARIES})
+    string(REGEX REPLACE "^lib" "" name ${library})
+    set(ZUKKIT_PC_LIBS "-l${name} ${ZUKKIT_PC_LIBS}")
+endforeach()
+string(STRIP "${ZUKKIT_PC_LIBS}" ZUKKIT_PC_LIBS)
 set(ZUKKIT_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/zuk)
 set(ZUKKIT_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/zukkit)
 
 install(TARGETS ${ZUKKIT_LIBRARIES} EXPORT zukkitTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT zukkit)
 
-# The public headers, in the folders the includes name ("gfx/gfx.h"). The
-# machine's inside (what a backend sees) and the backends stay home.
-foreach(dir formats platform gfx scroll input resource text sound anim)
-    install(DIRECTORY ${ZUK_SRC}/${dir}/ DESTINATION ${ZUKKIT_INCLUDEDIR}/${dir} COMPONENT zukkit
-            FILES_MATCHING PATTERN "*.h"
-            PATTERN "headless" EXCLUDE PATTERN "sdl" EXCLUDE
-            PATTERN "backend.h" EXCLUDE PATTERN "streambytes.h" EXCLUDE)
+# The public headers, in the folders the includes name ("gfx/gfx.h"): the
+# map's public folders of those libraries. The private ones (a layer's
+# inside/, the backends, the start-up) stay home.
+foreach(library ${ZUKKIT_LIBRARIES})
+    foreach(dir ${ZUK_LIBRARY_${library}_PUBLIC})
+        file(GLOB headers CONFIGURE_DEPENDS ${ZUK_SRC}/${dir}/*.h)
+        install(FILES ${headers} DESTINATION ${ZUKKIT_INCLUDEDIR}/${dir} COMPONENT zukkit)
+    endforeach()
 endforeach()
 
 # The dependencies a program built on the toolkit links too.

@@ -1,7 +1,7 @@
 // FLI animations: the whole file through the player, and the same bytes
 // as a run of chunks through the decoders in memory.
 #include "anim/fli.h"
-#include "anim/flidecode.h"
+#include "formats/flidecode.h"
 #include "fuzzmachine.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

@@ -1,6 +1,6 @@
 // Indexed PNG pictures (readpngmemory), the reader behind every from-png
 // command: libpng's errors must come back as a refusal that leaks nothing.
-#include "platform/pngfile.h"
+#include "formats/pngfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -4,8 +4,8 @@
 // against one fixed sheet (the PNG reader has a target of its own).
 #include <cstdio>
 
+#include "formats/pngfile.h"
 #include "fuzztool.h"
-#include "platform/pngfile.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

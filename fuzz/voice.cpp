@@ -4,7 +4,7 @@
 // bound on block visits is what keeps a file of many tiny blocks quick.
 #include <cstring>
 
-#include "sound/vocfile.h"
+#include "formats/vocfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "anim/flidecode.h"
-#include "anim/fliwriter.h"
-#include "platform/pngfile.h"
-#include "platform/safefile.h"
+#include "formats/flidecode.h"
+#include "formats/fliwriter.h"
+#include "formats/pngfile.h"
+#include "host/safefile.h"
 #include "tools/toolcommon.h"
 #include "tools/zuktool.h"
 

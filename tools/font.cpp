@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "formats/fontfile.h"
-#include "platform/pngfile.h"
+#include "formats/pngfile.h"
 #include "tools/toolcommon.h"
 #include "tools/zuktool.h"
 

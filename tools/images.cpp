@@ -9,9 +9,9 @@
 
 #include "formats/limits.h"
 #include "formats/picturefile.h"
+#include "formats/pngfile.h"
 #include "formats/spritefile.h"
-#include "platform/pngfile.h"
-#include "platform/safefile.h"
+#include "host/safefile.h"
 #include "tools/images.h"
 #include "tools/toolcommon.h"
 #include "tools/zuktool.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "formats/mapfile.h"
-#include "platform/pngfile.h"
+#include "formats/pngfile.h"
 #include "tools/codec/codecs.h"
 #include "tools/images.h"
 #include "tools/toolcommon.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/pngfile.h"
 #include "formats/spritefile.h"
-#include "platform/pngfile.h"
 #include "tools/images.h"
 #include "tools/toolcommon.h"
 #include "tools/zuktool.h"

@@ -1,6 +1,6 @@
 #include "tools/toolcommon.h"
 
-#include "platform/safefile.h"
+#include "host/safefile.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -24,7 +24,7 @@ inline constexpr std::size_t inputlimit = std::size_t(64) << 20;
 bool readfile(const std::string& path, std::vector<uint8_t>& data, std::string& error,
               std::size_t limit = inputlimit);
 
-// Writes a whole file through the safe writer (platform/safefile.h): a
+// Writes a whole file through the safe writer (host/safefile.h): a
 // temporary file beside `path`, synced and renamed over it; devices, FIFOs
 // and "-" (standard output) written in place; on any failure `path` is
 // left as it was.

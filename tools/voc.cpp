@@ -11,7 +11,7 @@
 
 #include "formats/bytes.h"
 #include "formats/limits.h"
-#include "sound/vocfile.h"
+#include "formats/vocfile.h"
 #include "tools/codec/codecs.h"
 #include "tools/toolcommon.h"
 #include "tools/zuktool.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pngfile.h"
+#include "formats/pngfile.h"
 
 namespace fs = std::filesystem;
 

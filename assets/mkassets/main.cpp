@@ -10,9 +10,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "anim/fliwriter.h"
+#include "formats/fliwriter.h"
+#include "formats/pngfile.h"
 #include "mkassets.h"
-#include "platform/pngfile.h"
 
 using namespace art;
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "anim/fli.h"
-#include "anim/fliwriter.h"
+#include "formats/fliwriter.h"
 #include "gfx/gfx.h"
 #include "platform/machine.h"
 #include "text/font.h"

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/vocfile.h"
 #include "gfx/gfx.h"
 #include "platform/audio.h"
 #include "platform/machine.h"
-#include "sound/vocfile.h"
 #include "sound/voice.h"
 #include "text/font.h"
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "anim/flidecode.h"
+#include "formats/flidecode.h"
 #include "platform/machine.h"
 
 block fliframebuffer = nullptr;

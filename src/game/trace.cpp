@@ -6,8 +6,8 @@
 #include <string>
 
 #include "game/play.h"
+#include "host/safefile.h"
 #include "platform/machine.h"
-#include "platform/safefile.h"
 #include "scroll/scroll.h"
 
 namespace {

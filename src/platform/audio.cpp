@@ -16,9 +16,9 @@
 #include <utility>
 
 #include "formats/bytes.h"
-#include "platform/backend.h"
+#include "host/safefile.h"
+#include "platform/inside/backend.h"
 #include "platform/machine.h"
-#include "platform/safefile.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "platform/backend.h"
+#include "platform/inside/backend.h"
 #include "platform/machine.h"
 
 namespace {

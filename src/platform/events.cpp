@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/backend.h"
+#include "platform/inside/backend.h"
 #include "platform/machine.h"
 #include "platform/script.h"
 #include "platform/stopsignals.h"

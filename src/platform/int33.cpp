@@ -1,5 +1,5 @@
 // The mouse driver behind interrupt 33h: reset, show, hide, read.
-#include "platform/backend.h"
+#include "platform/inside/backend.h"
 #include "platform/machine.h"
 
 namespace {

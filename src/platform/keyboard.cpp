@@ -2,7 +2,7 @@
 // data area, and the DOS and BIOS key reads on the BIOS buffer.
 #include <atomic>
 
-#include "platform/backend.h"
+#include "platform/inside/backend.h"
 #include "platform/machine.h"
 #include "platform/scancodes.h"
 #include "platform/script.h"

@@ -19,9 +19,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/paths.h"
 #include "platform/audio.h"
-#include "platform/backend.h"
-#include "platform/paths.h"
+#include "platform/inside/backend.h"
 #include "platform/script.h"
 #include "platform/settings.h"
 #include "platform/stopsignals.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/backend.h"
+#include "platform/inside/backend.h"
 #include "platform/machine.h"
 #include "platform/settings.h"
 #include "zukinstall.h"

@@ -15,9 +15,9 @@
 
 #include <sys/stat.h>
 
-#include "platform/backend.h"
-#include "platform/paths.h"
-#include "platform/safefile.h"
+#include "host/paths.h"
+#include "host/safefile.h"
+#include "platform/inside/backend.h"
 
 namespace {
 

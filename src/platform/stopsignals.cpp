@@ -4,7 +4,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "platform/backend.h"
+#include "platform/inside/backend.h"
 #include "platform/machine.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/backend.h"
+#include "formats/pngfile.h"
+#include "platform/inside/backend.h"
 #include "platform/machine.h"
-#include "platform/pngfile.h"
 
 uint8_t vgamemory[vgasize];
 

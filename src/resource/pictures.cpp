@@ -6,8 +6,8 @@
 #include "formats/picturefile.h"
 #include "gfx/gfx.h"
 #include "platform/machine.h"
+#include "resource/inside/streambytes.h"
 #include "resource/resource.h"
-#include "resource/streambytes.h"
 
 namespace {
 

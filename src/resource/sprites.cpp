@@ -4,8 +4,8 @@
 
 #include "formats/spritefile.h"
 #include "gfx/gfx.h"
+#include "resource/inside/streambytes.h"
 #include "resource/resource.h"
-#include "resource/streambytes.h"
 
 namespace {
 

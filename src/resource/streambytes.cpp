@@ -1,4 +1,4 @@
-#include "resource/streambytes.h"
+#include "resource/inside/streambytes.h"
 
 #include <sys/mman.h>
 #include <sys/stat.h>

@@ -5,8 +5,8 @@
 
 #include "formats/mapfile.h"
 #include "platform/machine.h"
+#include "resource/inside/streambytes.h"
 #include "resource/resource.h"
-#include "resource/streambytes.h"
 #include "scroll/map.h"
 
 int16_t mapwidth = 0, mapheight = 0;

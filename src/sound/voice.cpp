@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/vocfile.h"
 #include "platform/audio.h"
 #include "platform/machine.h"
-#include "sound/vocfile.h"
 
 uint8_t* voicedriver;
 static void* voicedriverblock;

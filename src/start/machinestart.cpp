@@ -3,8 +3,8 @@
 // a test) that never opens a window need not carry SDL's code.
 #include <cerrno> // program_invocation_short_name
 
-#include "platform/backend.h"
 #include "platform/headless/headless.h"
+#include "platform/inside/backend.h"
 #include "platform/machine.h"
 #include "platform/options.h"
 #include "platform/sdl/sdl.h"

@@ -2,8 +2,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "anim/flidecode.h"
 #include "fixtures.h"
+#include "formats/flidecode.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <set>
 
 #include "anim/fli.h"
-#include "anim/flidecode.h"
-#include "anim/fliwriter.h"
 #include "fixtures.h"
+#include "formats/flidecode.h"
+#include "formats/fliwriter.h"
+#include "formats/pngfile.h"
 #include "gfx/gfx.h"
 #include "platform/machine.h"
-#include "platform/pngfile.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "anim/flidecode.h"
+#include "formats/flidecode.h"
 #include "support/files.h"
 
 using bytes = std::vector<uint8_t>;

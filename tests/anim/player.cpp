@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "anim/fli.h"
-#include "anim/flidecode.h"
 #include "fixtures.h"
+#include "formats/flidecode.h"
+#include "formats/pngfile.h"
 #include "gfx/gfx.h"
 #include "platform/machine.h"
-#include "platform/pngfile.h"
 #include "support/capture.h"
 
 namespace {

@@ -19,9 +19,9 @@
 #include <utility>
 #include <vector>
 
+#include "formats/pngfile.h"
 #include "gfx/gfx.h"
 #include "platform/machine.h"
-#include "platform/pngfile.h"
 #include "resource/resource.h"
 #include "support/files.h"
 #include "support/shots.h"

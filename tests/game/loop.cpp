@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "formats/pngfile.h"
 #include "game/game.h"
 #include "game/play.h"
 #include "game/trace.h"
 #include "gfx/gfx.h"
 #include "input/keyboard.h"
 #include "platform/machine.h"
-#include "platform/pngfile.h"
 #include "playfixture.h"
 #include "support/shots.h"
 

@@ -10,7 +10,7 @@
 #include "platform/machine.h"
 // keyboardbyte(): one raw scan-code byte through the vector-9 chain, as
 // the keyboard controller would raise it.
-#include "platform/backend.h"
+#include "platform/inside/backend.h"
 
 namespace {
 

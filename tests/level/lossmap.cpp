@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "autoplay.h"
+#include "formats/pngfile.h"
 #include "game/game.h"
 #include "gfx/gfx.h"
-#include "platform/pngfile.h"
 #include "scroll/map.h"
 #include "scroll/scroll.h"
 

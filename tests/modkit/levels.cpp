@@ -3,9 +3,9 @@
 // and the picture shows what a flight shows.
 #include <regex>
 
+#include "formats/pngfile.h"
 #include "game/play.h"
 #include "modkit.h"
-#include "platform/pngfile.h"
 #include "zukinstall.h"
 
 namespace {

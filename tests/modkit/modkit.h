@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "../resource/helpers.h"
-#include "platform/pngfile.h"
+#include "formats/pngfile.h"
 
 class modkittest : public resourcetest {
   protected:

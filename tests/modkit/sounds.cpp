@@ -3,8 +3,8 @@
 // refused.
 #include <cmath>
 
+#include "formats/vocfile.h"
 #include "modkit.h"
-#include "sound/vocfile.h"
 
 namespace {
 

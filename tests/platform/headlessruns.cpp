@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/pngfile.h"
+#include "formats/pngfile.h"
 #include "support/files.h"
 
 namespace {

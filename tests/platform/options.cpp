@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/inside/backend.h"
 #include "platform/options.h"
 #include "support/capture.h"
 

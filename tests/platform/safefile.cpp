@@ -2,7 +2,7 @@
 // planted where a temporary name used to be, a device node, a FIFO, a full
 // device, a name at the system's length limit, a folder of files that must
 // not appear half-written.
-#include "platform/safefile.h"
+#include "host/safefile.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/pngfile.h"
+#include "formats/pngfile.h"
 
 namespace {
 

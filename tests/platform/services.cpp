@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
+#include "formats/pngfile.h"
+#include "platform/inside/backend.h"
 #include "platform/machine.h"
-#include "platform/pngfile.h"
 #include "support/capture.h"
 
 namespace {

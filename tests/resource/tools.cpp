@@ -3,10 +3,10 @@
 // without a half-written file.
 #include <cstring>
 
+#include "formats/pngfile.h"
 #include "gfx/gfx.h"
 #include "helpers.h"
 #include "platform/machine.h"
-#include "platform/pngfile.h"
 #include "scroll/map.h"
 
 namespace {

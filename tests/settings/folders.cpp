@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/paths.h"
+#include "host/paths.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/inside/backend.h"
 #include "platform/machine.h"
 
 namespace {

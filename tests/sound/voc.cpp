@@ -13,7 +13,7 @@
 #include <fstream>
 #include <string>
 
-#include "sound/vocfile.h"
+#include "formats/vocfile.h"
 #include "sound/voice.h"
 #include "soundtest.h"
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "sound/vocfile.h"
+#include "formats/vocfile.h"
 #include "soundtest.h"
 
 namespace {

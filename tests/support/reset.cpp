@@ -13,7 +13,7 @@
 #include "gfx/rowcopy.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
-#include "platform/backend.h"
+#include "platform/inside/backend.h"
 #include "platform/machine.h"
 #include "resource/resource.h"
 #include "text/font.h"

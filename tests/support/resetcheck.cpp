@@ -7,7 +7,7 @@
 #include "gfx/gfx.h"
 #include "gfx/rowcopy.h"
 #include "input/keyboard.h"
-#include "platform/backend.h"
+#include "platform/inside/backend.h"
 #include "platform/machine.h"
 #include "platform/scancodes.h"
 #include "resource/resource.h"

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "formats/pngfile.h"
 #include "platform/machine.h"
-#include "platform/pngfile.h"
 
 // A screenshot as it was written; a picture that cannot be read fails the
 // test and comes back as a blank screen, so that comparisons go on.

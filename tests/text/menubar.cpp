@@ -8,7 +8,7 @@
 #include "game/game.h"
 #include "gfx/gfx.h"
 #include "input/mouse.h"
-#include "platform/backend.h"
+#include "platform/inside/backend.h"
 #include "platform/machine.h"
 #include "text/menu.h"
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "formats/pngfile.h"
 #include "gfx/gfx.h"
 #include "platform/machine.h"
-#include "platform/pngfile.h"
 #include "text/font.h"
 #include "text/textinput.h"
 

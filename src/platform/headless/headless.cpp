@@ -7,8 +7,8 @@
 #include <cstdio>
 
 #include "platform/audio.h"
-#include "platform/backend.h"
 #include "platform/headless/headless.h"
+#include "platform/inside/backend.h"
 #include "platform/machine.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The headless backend: no window, virtual time, for tests and benchmarks.
 #pragma once
 
-#include "platform/backend.h"
+#include "platform/inside/backend.h"
 
 extern const machinebackend headlessbackend;

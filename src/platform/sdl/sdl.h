@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/backend.h"
+#include "platform/inside/backend.h"
 
 extern const machinebackend sdlbackend;
 // Brings the SDL video up; false (with the reason) when no display answers.

@@ -7,7 +7,7 @@
 #include "platform/sdl/sdlaudio.h"
 
 #include "platform/audio.h"
-#include "platform/backend.h"
+#include "platform/inside/backend.h"
 #include "platform/machine.h"
 #include "platform/settings.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/backend.h"
+#include "platform/inside/backend.h"
 #include "platform/machine.h"
 #include "platform/sdl/sdl.h"
 #include "platform/sdl/sdlaudio.h"

@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "platform/backend.h"
+#include "platform/inside/backend.h"
 
 namespace sdl {
 

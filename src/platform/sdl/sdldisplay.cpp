@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/backend.h"
-#include "platform/paths.h"
+#include "host/paths.h"
+#include "platform/inside/backend.h"
 #include "platform/sdl/sdlclock.h"
 #include "platform/sdl/sdlpresent.h"
 #include "platform/sdl/sdlrecord.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/audio.h"
-#include "platform/backend.h"
+#include "platform/inside/backend.h"
 #include "platform/script.h"
 #include "platform/sdl/sdlaudio.h"
 #include "platform/sdl/sdlclock.h"

@@ -28,7 +28,7 @@
 #include <map>
 #include <string>
 
-#include "platform/backend.h"
+#include "platform/inside/backend.h"
 #include "platform/scancodes.h"
 #include "platform/sdl/sdlpadscript.h"
 

@@ -1,8 +1,8 @@
 // The SDL backend's logs (sdlrecord.h).
 #include "platform/sdl/sdlrecord.h"
 
-#include "platform/backend.h"
-#include "platform/safefile.h"
+#include "host/safefile.h"
+#include "platform/inside/backend.h"
 
 namespace sdl {
 
@@ -11,7 +11,7 @@ FILE* presentlog;
 
 namespace {
 
-// Logs written as they grow, made by the safe writer (platform/safefile.h).
+// Logs written as they grow, made by the safe writer (host/safefile.h).
 safefile recordfile, presentlogfile;
 int recordedx = -1, recordedy = -1, recordedbuttons = -1;
 

@@ -29,7 +29,7 @@ class fliwriter {
     int frames() const { return count; }
     // The whole file.
     std::vector<uint8_t> finish() const;
-    // Writes the file through the safe writer (platform/safefile.h).
+    // Writes the file through the safe writer (host/safefile.h).
     bool save(const std::string& path, std::string& error) const;
 
   private:

@@ -1,14 +1,14 @@
 // The FLI encoder.
-#include "anim/fliwriter.h"
+#include "formats/fliwriter.h"
 
-#include "platform/safefile.h"
+#include "host/safefile.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "anim/flidecode.h"
 #include "formats/bytes.h"
+#include "formats/flidecode.h"
 #include "formats/limits.h"
 
 namespace {

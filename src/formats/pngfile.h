@@ -15,7 +15,7 @@ struct pngimage {
 
 // Writes an 8-bit indexed PNG. `palette6` holds 256 entries of 6-bit DAC
 // levels, widened to 8 bits as (c << 2) | (c >> 4). Written through the
-// safe writer (platform/safefile.h), so a failed write leaves no
+// safe writer (host/safefile.h), so a failed write leaves no
 // half-written file; "-" is standard output.
 bool writepngindexed(const std::string& path, int width, int height, const uint8_t* pixels,
                      const uint8_t* palette6, std::string& error);

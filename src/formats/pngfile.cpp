@@ -1,5 +1,5 @@
 // PNG reading and writing through libpng.
-#include "platform/pngfile.h"
+#include "formats/pngfile.h"
 
 #include <png.h>
 
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/safefile.h"
+#include "host/safefile.h"
 
 namespace {
 

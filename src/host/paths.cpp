@@ -1,6 +1,6 @@
 // Host paths: the executable's folder, the XDG base directories and the
 // search for the game's data.
-#include "platform/paths.h"
+#include "host/paths.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

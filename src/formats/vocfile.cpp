@@ -1,5 +1,5 @@
 // Creative Voice File data blocks.
-#include "sound/vocfile.h"
+#include "formats/vocfile.h"
 
 #include "formats/bytes.h"
 

@@ -1,6 +1,6 @@
 // Safe output files: mkstemp beside the target, fsync, rename; devices,
 // FIFOs and standard output written in place.
-#include "platform/safefile.h"
+#include "host/safefile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // The FLI chunk decoders.
-#include "anim/flidecode.h"
+#include "formats/flidecode.h"
 
 #include <algorithm>
 #include <cstring>
