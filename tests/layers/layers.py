@@ -39,6 +39,7 @@ LAYER_OF = [
     ("src/anim/", "anim"),
     ("src/start/", "start"),
     ("src/game/", "game"),
+    ("tools/cmfwav.cpp", "toolplayer"),
     ("tools/", "tools"),
 ]
 
@@ -61,6 +62,8 @@ MAY_USE = {
     "start": ["machine", "machine-inside", "headless", "sdl"],
     "game": KIT + ["machine", "formats"],
     "tools": ["formats"],
+    # cmf to-wav: the FM driver on the headless machine.
+    "toolplayer": ["tools", "sound", "machine", "machine-inside", "headless", "formats"],
 }
 # Headers outside src/ that every layer may include.
 ANYWHERE = {"zuksettings.h", "zukinstall.h"}
