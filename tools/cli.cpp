@@ -123,8 +123,40 @@ void build(CLI::App& app, commandline& line, bound& b)
 
 } // namespace
 
+bool commandline::describing = false;
+std::vector<std::pair<std::string, std::string>> commandline::described;
+
+namespace {
+
+// A description's first sentence, on one line: up to the first ". " (not
+// an ellipsis), "; " or " (".
+std::string firstsentence(std::string text)
+{
+    for (char& c : text)
+        if (c == '\n') c = ' ';
+    std::size_t end = text.size();
+    for (const char* stop : {"; ", " ("})
+        end = std::min(end, text.find(stop));
+    for (std::size_t at = text.find(". "); at != std::string::npos; at = text.find(". ", at + 1))
+        if (at > 0 && text[at - 1] != '.') {
+            end = std::min(end, at);
+            break;
+        }
+    text.resize(end);
+    while (!text.empty() && (text.back() == '.' || text.back() == ' ' || text.back() == ','))
+        text.pop_back();
+    return text;
+}
+
+} // namespace
+
 int commandline::parse(int argc, char** argv)
 {
+    if (describing) {
+        for (const auto& sub : subs)
+            described.emplace_back(sub->name, firstsentence(sub->description));
+        return 0;
+    }
     CLI::App app{description, name};
     bound b;
     build(app, *this, b);

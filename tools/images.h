@@ -64,7 +64,7 @@ bool loadtiles(const std::string& command, const std::string& path, spritefile& 
 // The commands other files' command lines run.
 int maptopng(const std::string& in, const std::string& out, const std::string& sprites, bool grid,
              bool enemies);
-int maptotmx(const std::string& in, const std::string& out, const std::string& sprites);
+int maptotmx(const std::string& in, const std::string& out, const std::string& sprites, bool force);
 int mapfromtmx(const std::string& in, const std::string& out);
 int sprtosheet(const std::string& in, const std::string& out, const std::string& cell, int spacing,
                int columns, const std::string& sizes);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "formats/mapfile.h"
@@ -215,7 +216,7 @@ std::string tilesetxml(const std::string& name, const std::string& image)
     return p.CStr();
 }
 
-int totmx(const std::string& in, const std::string& out, const std::string& sprites)
+int totmx(const std::string& in, const std::string& out, const std::string& sprites, bool force)
 {
     const std::string cmd = "map to-tmx";
     mapdata m;
@@ -271,6 +272,29 @@ int totmx(const std::string& in, const std::string& out, const std::string& spri
     p.CloseElement();
 
     std::string error, xml = tilesetxml(name, sheet), map = p.CStr();
+    std::vector<uint8_t> png;
+    if (!encodepngindexed(sw, sh, px.data(), tiles.palette, png, error))
+        return tool::fail(cmd, error);
+    // A tileset beside the output may be someone's work in Tiled (tiles
+    // drawn or properties set there): it is replaced only when asked, or
+    // when it already holds what would be written.
+    if (!force) {
+        auto differs = [&](const std::string& path, const void* bytes, std::size_t size) {
+            std::error_code ec;
+            if (!fs::exists(path, ec)) return false;
+            std::vector<uint8_t> old;
+            std::string why;
+            return !tool::readfile(path, old, why) || old.size() != size ||
+                   !std::equal(old.begin(), old.end(), static_cast<const uint8_t*>(bytes));
+        };
+        for (const auto& [path, bytes, size] :
+             {std::tuple{(dir / tsx).string(), static_cast<const void*>(xml.data()), xml.size()},
+              std::tuple{(dir / sheet).string(), static_cast<const void*>(png.data()), png.size()}})
+            if (differs(path, bytes, size))
+                return tool::fail(cmd, path + " already exists and differs from the tileset "
+                                              "this map would have; nothing written "
+                                              "(--force replaces it)");
+    }
     // Three files, each whole; when a later one cannot be written, the
     // ones this run made new are taken away again (files they replaced
     // stay replaced: each is a whole tileset of the same tiles).
@@ -281,7 +305,7 @@ int totmx(const std::string& in, const std::string& out, const std::string& spri
     };
     fresh((dir / sheet).string());
     fresh((dir / tsx).string());
-    if (!writepngindexed((dir / sheet).string(), sw, sh, px.data(), tiles.palette, error) ||
+    if (!tool::writefile((dir / sheet).string(), png, error) ||
         !tool::writefile((dir / tsx).string(), xml.data(), xml.size(), error) ||
         !tool::writefile(out, map.data(), map.size(), error)) {
         for (const auto& path : made) {
@@ -313,9 +337,10 @@ int tool::maptopng(const std::string& in, const std::string& out, const std::str
 {
     return topng(in, out, sprites, grid, enemies);
 }
-int tool::maptotmx(const std::string& in, const std::string& out, const std::string& sprites)
+int tool::maptotmx(const std::string& in, const std::string& out, const std::string& sprites,
+                   bool force)
 {
-    return totmx(in, out, sprites);
+    return totmx(in, out, sprites, force);
 }
 int tool::mapfromtmx(const std::string& in, const std::string& out)
 {

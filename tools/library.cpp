@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/bytes.h"
 #include "formats/libfile.h"
 #include "formats/limits.h"
 #include "tools/images.h"
@@ -220,10 +221,65 @@ int runcheck(int argc, char** argv)
     return tool::ok;
 }
 
+// ---------------------------------------------------------------- replace
+
+int runreplace(int argc, char** argv)
+{
+    tool::commandline app{
+        "Puts FILE's bytes in place of one member of a resource library. Every other\n"
+        "byte stays as it was: the header with its seed and password, the other\n"
+        "entries and their data, the order; only the member's size and data change.\n"
+        "The member is found in any case, as the game finds it (the first of that\n"
+        "name, the one the game loads).",
+        "zuktool replace"};
+    std::string path, name, in, out;
+    std::string password = ZUK_LIBRARY_PASSWORD;
+    app.add("LIB", path, "The library").required();
+    app.add("NAME", name, "The stored file to replace").required();
+    app.add("FILE", in, "The file whose bytes it gets").required();
+    app.add("-o,--output", out, "Write the new library here (default: over LIB)");
+    app.add("--password,-p", password, passwordhelp);
+    if (int rc = app.parse(argc, argv); rc >= 0) return rc;
+    libdirectory lib;
+    std::vector<uint8_t> data;
+    if (!openwithpassword("replace", path, password, lib, data)) return tool::failed;
+    std::string wanted = name;
+    libupper(wanted);
+    const libentry* found = nullptr;
+    for (const auto& e : lib.entries) {
+        // A library cut short would lose its tail: refuse it whole.
+        if (truncated(e, data))
+            return tool::fail("replace", path + " ends inside the data of the entry at offset " +
+                                             std::to_string(e.entry) + "; nothing written");
+        if (!found && !e.name.empty() && e.name == wanted) found = &e;
+    }
+    if (!found)
+        return tool::fail("replace", "File not found in library: " + tool::printable(wanted));
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!tool::readfile(in, bytes, error)) return tool::fail("replace", error);
+    if (bytes.size() > 0xffffffffu - data.size())
+        return tool::fail("replace", in + " is too large for a library");
+    if (bytes.size() > maxfarbuffer)
+        tool::warn("replace", found->name + " is " + std::to_string(bytes.size()) +
+                                  " bytes: the game's lib2buf loads at most 65532 bytes");
+    std::vector<uint8_t> result(data.begin(), data.begin() + long(found->data));
+    // The size is the entry's last four bytes.
+    setle32(result.data() + found->data - 4, uint32_t(bytes.size()));
+    result.insert(result.end(), bytes.begin(), bytes.end());
+    result.insert(result.end(), data.begin() + long(found->data + found->size), data.end());
+    if (!tool::writefile(out.empty() ? path : out, result, error))
+        return tool::fail("replace", error);
+    return tool::ok;
+}
+
 toolcommand packcommand("pack", "a resource library from files", runpack);
 toolcommand listcommand("list", "the names and sizes of a library's files", runlist);
 toolcommand extractcommand("extract", "one file out of a library", runextract);
 toolcommand checkcommand("check", "does a password open a library", runcheck);
+toolcommand replacecommand("replace",
+                           "one file of a library changed, the rest and the password kept",
+                           runreplace);
 
 } // namespace
 

@@ -105,7 +105,7 @@ int runmap(int argc, char** argv)
         "zuktool map"};
     app.requiresubcommand();
     std::string fin, fout, tin, tout, sprites;
-    bool grid = false, enemies = false;
+    bool grid = false, enemies = false, force = false;
     auto& from = app.subcommand("from-text", "IN.txt OUT.map: a map from map text");
     from.add("IN", fin, "The map text").required();
     from.add("OUT", fout, "The map file to write").required();
@@ -123,12 +123,15 @@ int runmap(int argc, char** argv)
         "to-tmx", "IN.map OUT.tmx: a Tiled map, with its tileset beside it: NAME.tsx and\n"
                   "NAME.png (NAME the sprite file's, 'scene' by default), all 256 cell values\n"
                   "16 a row, so a tile's id is its cell value. The tiles the game gives a\n"
-                  "meaning carry it as properties: solid, stopsshots, breaksinto, enemy.");
+                  "meaning carry it as properties: solid, stopsshots, breaksinto, enemy.\n"
+                  "An existing NAME.tsx or NAME.png that differs is kept, and nothing written,\n"
+                  "unless --force.");
     totmx.add("IN", tin, "The map file").required();
     totmx.add("OUT", tout, "The Tiled map to write").required();
     totmx.add("--sprites", sprites, spriteshelp);
+    totmx.flag("--force", force, "Replace a NAME.tsx or NAME.png beside OUT that differs");
     auto& fromtmx = app.subcommand(
-        "from-tmx", "IN.tmx OUT.map: a map from a Tiled map: one tileset (a tile's id is\n"
+        "from-tmx", "IN.tmx OUT.map: a map from a Tiled map. One tileset (a tile's id is\n"
                     "its cell value), one tile layer of 1..255 x 1..255 in CSV, base64, or\n"
                     "base64 with zlib or gzip; an empty cell becomes 0 (black, open).");
     fromtmx.add("IN", fin, "The Tiled map (.tmx)").required();
@@ -136,7 +139,7 @@ int runmap(int argc, char** argv)
     if (int rc = app.parse(argc, argv); rc >= 0) return rc;
     if (from.parsed()) return fromtext(fin, fout);
     if (png.parsed()) return tool::maptopng(tin, tout, sprites, grid, enemies);
-    if (totmx.parsed()) return tool::maptotmx(tin, tout, sprites);
+    if (totmx.parsed()) return tool::maptotmx(tin, tout, sprites, force);
     if (fromtmx.parsed()) return tool::mapfromtmx(fin, fout);
     return totext(tin, tout);
 }

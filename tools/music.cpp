@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/limits.h"
+#include "tools/cmfwav.h"
 #include "tools/codec/codecs.h"
 #include "tools/toolcommon.h"
 #include "tools/zuktool.h"
@@ -384,7 +385,8 @@ int runcmf(int argc, char** argv)
         "and rides on the cymbal, the rest on the hi-hat. Program p plays entry p of the\n"
         "instrument bank; a drum, the bank's entry for its voice. to-midi writes type 0\n"
         "with the song's ticks and tempo, and its instruments as an IBK bank (entry p is\n"
-        "the song's instrument p) that from-midi --bank takes back.",
+        "the song's instrument p) that from-midi --bank takes back. to-wav plays a song\n"
+        "through the game's own FM driver, as a flight plays it.",
         "zuktool cmf"};
     app.requiresubcommand();
     std::string in, out, bank;
@@ -404,11 +406,22 @@ int runcmf(int argc, char** argv)
     to.add("IN", in, "The song").required();
     to.add("OUT", out, "The MIDI file to write").required();
     to.add("--bank", bank, "Where to write the bank (default: OUT with .ibk)");
+    auto& wav = app.subcommand("to-wav", "IN.cmf OUT.wav: the song as the game plays it, "
+                                         "16-bit mono at 44,100 Hz");
+    wav.add("IN", in, "The song").required();
+    wav.add("OUT", out, "The WAV file to write").required();
+    wav.add("--seconds", seconds,
+            "Exactly this long, the song started again whenever it ends, as in a flight "
+            "(default: the song once, to its end)")
+        .range(0.01, 3600);
     if (int rc = app.parse(argc, argv); rc >= 0) return rc;
     if (from.parsed()) return frommidi(in, out, bank, sbis, seconds);
+    if (wav.parsed()) return tool::cmftowav(in, out, seconds);
     return tomidi(in, out, bank);
 }
 
-toolcommand cmfcommand("cmf", "FM songs to and from MIDI files, with OPL instrument banks", runcmf);
+toolcommand cmfcommand("cmf",
+                       "FM songs to and from MIDI files, with OPL instrument banks, and to WAV",
+                       runcmf);
 
 } // namespace

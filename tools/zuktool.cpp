@@ -28,8 +28,20 @@ void usage(FILE* out)
     std::fprintf(out, "Usage: zuktool COMMAND [ARGS...]\n"
                       "       zuktool COMMAND --help\n"
                       "       zuktool --version\n\nCommands:\n");
-    for (const auto& [name, e] : commands())
-        std::fprintf(out, "  %-8s %s\n", name.c_str(), e.summary);
+    for (const auto& [name, e] : commands()) {
+        std::fprintf(out, "  %-16s %s\n", name.c_str(), e.summary);
+        // Each subcommand on a line of its own, from the command's own
+        // description of its command line.
+        tool::commandline::described.clear();
+        tool::commandline::describing = true;
+        std::string arg0 = name;
+        char* args[] = {arg0.data(), nullptr};
+        e.run(1, args);
+        tool::commandline::describing = false;
+        for (const auto& [sub, what] : tool::commandline::described)
+            std::fprintf(out, "  %-16s %s\n", (name + " " + sub).c_str(), what.c_str());
+    }
+    tool::commandline::described.clear();
 }
 
 } // namespace

@@ -82,6 +82,12 @@ class commandline {
     // CLI11's message on standard error).
     int parse(int argc, char** argv);
 
+    // While set, parse() parses nothing: it records the subcommands (name
+    // and the first sentence of each description) in `described` and
+    // returns 0. zuktool --help runs every command so to list them all.
+    static bool describing;
+    static std::vector<std::pair<std::string, std::string>> described;
+
     // Read by the parser.
     std::string description, name, foot;
     bool needsub = false;

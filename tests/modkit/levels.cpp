@@ -183,6 +183,27 @@ TEST_F(leveltest, BadMapsAndSpritesGiveNoPictureAndNoTiledMap)
     EXPECT_FALSE(std::filesystem::exists(file("scene.png")));
 }
 
+// A tileset beside the output is someone's work in Tiled: to-tmx writes
+// over it only when it holds the same bytes, or when given --force.
+TEST_F(leveltest, AnEditedTilesetIsKeptWithoutForce)
+{
+    std::string map = gamefile("krizel.map");
+    ASSERT_EQ(zuktool("map to-tmx " + map + " " + file("level.tmx")), 0);
+    const bytes tsx = readbytes(file("scene.tsx")), png = readbytes(file("scene.png"));
+    ASSERT_EQ(zuktool("map to-tmx " + map + " " + file("again.tmx")), 0) << "the same tileset";
+    for (const char* edited : {"scene.tsx", "scene.png"}) {
+        SCOPED_TRACE(edited);
+        bytes mine = readbytes(file(edited));
+        mine.push_back('\n');
+        writebytes(file(edited), mine);
+        refused("map to-tmx " + map + " " + file("new.tmx"), "--force", file("new.tmx"));
+        EXPECT_EQ(readbytes(file(edited)), mine);
+        ASSERT_EQ(zuktool("map to-tmx --force " + map + " " + file("new.tmx")), 0);
+        EXPECT_EQ(readbytes(file("scene.tsx")), tsx);
+        EXPECT_EQ(readbytes(file("scene.png")), png);
+    }
+}
+
 // Without --sprites the map commands draw with the game's own tiles,
 // wherever the game's library is found: an installed zuktool sits in bin/
 // with the data in share/zuk, not beside it.

@@ -2,6 +2,7 @@
 // game's loaders, the packed-picture encoder, and bad input refused
 // without a half-written file.
 #include <cstring>
+#include <sstream>
 
 #include "formats/pngfile.h"
 #include "gfx/gfx.h"
@@ -360,6 +361,50 @@ TEST_F(resourcetools, LibraryCommands)
     EXPECT_NE(output.find("warning"), std::string::npos);
 }
 
+// replace changes one member's size and bytes and nothing else: the
+// header (seed, password) and every other entry keep their bytes.
+TEST_F(resourcetools, ReplaceChangesOneMemberAndKeepsTheRest)
+{
+    writebytes(file("little.fnt"), {1, 2, 3});
+    writebytes(file("Wicked.CMF"), bytes(500, 4));
+    writebytes(file("about.pak"), {9, 9});
+    std::string lib = pack({"little.fnt", "Wicked.CMF", "about.pak"}, "abc", "--seed 77");
+    const bytes before = readbytes(lib);
+    writebytes(file("new.cmf"), bytes(7, 5));
+    ASSERT_EQ(zuktool("replace -p abc " + lib + " wicked.cmf " + file("new.cmf")), 0);
+    std::string output;
+    EXPECT_EQ(zuktool("list -p abc " + lib, &output), 0);
+    EXPECT_EQ(output, "LITTLE.FNT 3\nWICKED.CMF 7\nABOUT.PAK 2\n");
+    ASSERT_EQ(zuktool("extract -p abc " + lib + " WICKED.CMF -o " + file("back.cmf")), 0);
+    EXPECT_EQ(readbytes(file("back.cmf")), bytes(7, 5));
+    // The same library as packing the new member in its place.
+    writebytes(file("Wicked.CMF"), bytes(7, 5));
+    bytes repacked = readbytes(pack({"little.fnt", "Wicked.CMF", "about.pak"}, "abc", "--seed 77"));
+    EXPECT_EQ(readbytes(lib), repacked);
+    // And back: the old bytes give the old library, to another file (-o).
+    writebytes(file("old.cmf"), bytes(500, 4));
+    ASSERT_EQ(zuktool("replace -p abc " + lib + " WICKED.cmf " + file("old.cmf") + " -o " +
+                      file("old.zuk")),
+              0);
+    EXPECT_EQ(readbytes(file("old.zuk")), before);
+    EXPECT_EQ(readbytes(lib), repacked);
+
+    refused("replace -p abc " + lib + " krizel.map " + file("old.cmf") + " -o " + file("x.zuk"),
+            "File not found in library: KRIZEL.MAP", file("x.zuk"));
+    refused("replace -p abd " + lib + " wicked.cmf " + file("old.cmf") + " -o " + file("x.zuk"),
+            "Incorrect password", file("x.zuk"));
+    refused("replace -p abc " + lib + " wicked.cmf " + file("absent") + " -o " + file("x.zuk"),
+            "absent", file("x.zuk"));
+    // A library cut inside a member's data would lose its tail.
+    bytes cut = before;
+    cut.resize(cut.size() - 1);
+    writebytes(file("cut.zuk"), cut);
+    refused("replace -p abc " + file("cut.zuk") + " little.fnt " + file("old.cmf") + " -o " +
+                file("x.zuk"),
+            "ends inside", file("x.zuk"));
+    EXPECT_EQ(readbytes(file("cut.zuk")), cut);
+}
+
 TEST_F(resourcetools, EveryCommandHasHelp)
 {
     struct {
@@ -370,6 +415,7 @@ TEST_F(resourcetools, EveryCommandHasHelp)
         {"list", {"--password", "LIB"}},
         {"extract", {"--password", "-o,--output", "NAME"}},
         {"check", {"--password", "LIB"}},
+        {"replace", {"--password", "-o,--output", "NAME", "FILE"}},
         {"spr", {"from-png", "to-png", "v >> 2"}},
         {"spr to-png", {"IN", "OUTDIR"}},
         {"blk to-png", {"--palette", "grey ramp"}},
@@ -386,6 +432,57 @@ TEST_F(resourcetools, EveryCommandHasHelp)
     EXPECT_EQ(zuktool("pack"), 2);
     EXPECT_EQ(zuktool("map from-text onlyone"), 2);
     EXPECT_EQ(zuktool("spr"), 2);
+}
+
+// zuktool --help, and the manual page made from it, list every command
+// and every subcommand, each with its line.
+TEST_F(resourcetools, TheHelpListsEverySubcommand)
+{
+    std::string top;
+    ASSERT_EQ(zuktool("--help", &top), 0);
+    std::string page;
+    const std::string man = std::string(ZUK_BIN_DIR) + "/../man/zuktool.1.gz";
+    if (std::filesystem::exists(man)) {
+        ASSERT_EQ(runcommand("gzip -dc '" + man + "'", file("man.log"), &page), 0);
+    }
+    std::istringstream lines(top.substr(top.find("Commands:")));
+    std::string line;
+    std::getline(lines, line);
+    int commands = 0, subcommands = 0;
+    while (std::getline(lines, line)) {
+        // "  NAME" or "  NAME SUB", padded to 16, then the line.
+        if (line.size() < 19 || line.compare(0, 2, "  ") != 0) continue;
+        std::string field = line.substr(2, 16);
+        field.erase(field.find_last_not_of(' ') + 1);
+        if (field.find(' ') != std::string::npos) continue; // a subcommand's line
+        const std::string name = field;
+        commands++;
+        std::string help;
+        ASSERT_EQ(zuktool(name + " --help", &help), 0) << name;
+        std::size_t at = help.find("Subcommands:\n");
+        if (at == std::string::npos) continue;
+        std::istringstream subs(help.substr(at + 13));
+        std::string subline;
+        while (std::getline(subs, subline) && !subline.empty()) {
+            if (subline.compare(0, 3, "   ") == 0) continue; // a description's next line
+            std::istringstream w(subline);
+            std::string sub;
+            w >> sub;
+            subcommands++;
+            EXPECT_NE(top.find("\n  " + name + " " + sub + " "), std::string::npos)
+                << "zuktool --help lacks " << name << " " << sub;
+            if (!page.empty()) {
+                std::string roff = name + " " + sub; // a hyphen is \- in the page
+                for (std::size_t dash = roff.find('-'); dash != std::string::npos;
+                     dash = roff.find('-', dash + 2))
+                    roff.insert(dash, "\\");
+                EXPECT_NE(page.find(roff), std::string::npos)
+                    << "the manual page lacks " << name << " " << sub;
+            }
+        }
+    }
+    EXPECT_GE(commands, 13);
+    EXPECT_GE(subcommands, 20);
 }
 
 } // namespace

@@ -177,6 +177,52 @@ TEST_F(HeadlessPlay, SoundBlasterPlaysMusicAndEffects)
     EXPECT_LT(peak, 32767);
 }
 
+// zuktool cmf to-wav plays the song through the same driver and mixer as
+// a flight: from the song's first sound to the first effect of the
+// flight, the two are the same samples.
+TEST_F(HeadlessPlay, ZuktoolPlaysTheSongAsAFlightDoes)
+{
+    SKIP_WITHOUT_FARSIZE();
+    std::string script = playscript(1, "");
+    run flight = start(script, "");
+    ASSERT_EQ(flight.exitcode, 0) << flight.output;
+    std::vector<int> plays = soundticks(flight.trace, 5);
+    ASSERT_EQ(plays.size(), 1u);
+    // The flight's sound is the song alone up to its first effect, or the
+    // end of the play (Esc at tick 300).
+    int until = 300;
+    for (int code : {1, 2, 3, 4, 8})
+        for (int t : soundticks(flight.trace, code))
+            until = std::min(until, t);
+    ASSERT_GT(until, plays[0] + 70) << "an effect in the flight's first second";
+
+    std::string cmd = "cd '" + dir + "' && '" + bindir + "/zuktool' extract '" + bindir +
+                      "/star.zuk' wicked.cmf -o wicked.cmf && '" + bindir +
+                      "/zuktool' cmf to-wav --seconds 10 wicked.cmf song.wav";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::vector<int16_t> song = readwav(dir + "/song.wav");
+    ASSERT_EQ(song.size(), size_t(10 * 44100));
+
+    auto firstsound = [](const std::vector<int16_t>& s) {
+        size_t i = 0;
+        while (i < s.size() && s[i] == 0)
+            i++;
+        return i;
+    };
+    size_t inflight = firstsound(flight.wav), intool = firstsound(song);
+    ASSERT_LT(intool, size_t(tick)) << "the tool's song starts at once";
+    // The flight starts its song in the play's first frame.
+    EXPECT_NEAR(double(inflight), plays[0] * tick, 2 * tick);
+    size_t start = inflight - intool;
+    size_t span = size_t((until - plays[0] - 1) * tick);
+    ASSERT_LE(start + span, flight.wav.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < span; i++)
+        if (flight.wav[start + i] != song[i]) differ++;
+    EXPECT_EQ(differ, 0u) << "of " << span << " samples";
+    EXPECT_GT(loudspan(song, 0, span).last - loudspan(song, 0, span).first, span / 2);
+}
+
 TEST_F(HeadlessPlay, SoundBlasterWithoutDriverOrOutputEndsTheProgram)
 {
     // No audio output: the driver is found but cannot initialise.
