@@ -57,6 +57,19 @@ startxvfb() {
     return 1
 }
 
+# ownhome DIR: DIR (made fresh) is the home and holds the XDG folders, so
+# that the window programs read no settings file of the tester's and write
+# their window's place into none (they do at exit).
+ownhome() {
+    local home=$1
+    rm -rf "$home"
+    mkdir -p "$home/.config" "$home/.local/share" "$home/.cache" "$home/.local/state"
+    export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
+        XDG_CACHE_HOME=$home/.cache XDG_STATE_HOME=$home/.local/state \
+        XDG_DATA_DIRS=$home/usr/share XDG_CONFIG_DIRS=$home/etc/xdg
+    unset XDG_PICTURES_DIR
+}
+
 # The start every window test shares. xvfbtest SCREEN [TOOL...] skips the
 # test (exit 77) when Xvfb, xdotool or a TOOL is missing or no server
 # starts; makes the scratch folder $work, removed at exit with the server
@@ -71,6 +84,7 @@ xvfbtest() {
         command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
     done
     work=$(mktemp -d)
+    ownhome "$work/home"
     xvfbpid=
     zukpid=
     probepid=
