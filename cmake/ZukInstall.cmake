@@ -55,21 +55,31 @@ find_program(HELP2MAN help2man)
 # gzip -9n, without a name or a time stamp, so that every build makes the
 # same bytes.
 find_program(ZUK_GZIP gzip REQUIRED)
+# A program built on the machine (SETTINGS) gets its settings file's keys
+# as a section of their own, from its --help-settings.
 function(zuk_manpage program section name)
     set(page ${CMAKE_BINARY_DIR}/man/${program}.${section})
+    set(includes --include=${CMAKE_SOURCE_DIR}/dist/${program}.h2m)
+    set(steps)
+    if("SETTINGS" IN_LIST ARGN)
+        list(APPEND includes --include=${page}-settings.h2m)
+        set(steps COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}>
+                  -DOUTPUT=${page}-settings.h2m -P ${CMAKE_SOURCE_DIR}/cmake/settingsman.cmake)
+    endif()
     add_custom_command(OUTPUT ${page}.gz
         COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+        ${steps}
         COMMAND ${HELP2MAN} --no-info --no-discard-stderr --section=${section} --name=${name}
-                --include=${CMAKE_SOURCE_DIR}/dist/${program}.h2m
-                --output=${page} $<TARGET_FILE:${program}>
+                ${includes} --output=${page} $<TARGET_FILE:${program}>
         COMMAND ${ZUK_GZIP} -9nf ${page}
         DEPENDS ${program} ${CMAKE_SOURCE_DIR}/dist/${program}.h2m
+                ${CMAKE_SOURCE_DIR}/cmake/settingsman.cmake
         COMMENT "Writing the manual page ${program}.${section}" VERBATIM)
     add_custom_target(${program}-man ALL DEPENDS ${page}.gz)
     install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT game)
 endfunction()
 if(HELP2MAN)
-    zuk_manpage(zuk 6 "a side-scrolling space shooter")
+    zuk_manpage(zuk 6 "a side-scrolling space shooter" SETTINGS)
     zuk_manpage(zuktool 1 "build and open the data files of zuk")
 else()
     message(STATUS "help2man not found: no manual pages (scripts/install-deps package)")

@@ -169,8 +169,8 @@ void machineboot(int argc, char** argv, const programinfo& program, const backen
 
     // The script is read and checked before anything starts.
     std::vector<scriptevent> events;
-    if (!s.inputpath.empty()) {
-        std::string path = startpath(s.inputpath);
+    if (!s.run.inputpath.empty()) {
+        std::string path = startpath(s.run.inputpath);
         std::ifstream in(path, std::ios::binary);
         std::stringstream text;
         if (in) text << in.rdbuf();
@@ -182,11 +182,11 @@ void machineboot(int argc, char** argv, const programinfo& program, const backen
         }
         if (!in || in.bad()) {
             std::fprintf(stderr, "%s: cannot read the input script %s: %s\n", s.program.c_str(),
-                         s.inputpath.c_str(), std::strerror(errno));
+                         s.run.inputpath.c_str(), std::strerror(errno));
             std::exit(2);
         }
         std::string error;
-        if (!parsescript(text.str(), s.inputpath, 0, events, error)) {
+        if (!parsescript(text.str(), s.run.inputpath, 0, events, error)) {
             std::fprintf(stderr, "%s: %s\n", s.program.c_str(), error.c_str());
             std::exit(2);
         }
@@ -200,14 +200,14 @@ void machineboot(int argc, char** argv, const programinfo& program, const backen
     for (const scriptevent& e : events) {
         if (e.what != scriptevent::option) continue;
         unsigned long n = e.value.empty() ? 0 : std::strtoul(e.value.c_str(), nullptr, 10);
-        if (e.path == "--seed" && !s.seed) s.seed = unsigned(n);
-        if (e.path == "--memory" && !s.memory) s.memory = uint32_t(n);
+        if (e.path == "--seed" && !s.run.seed) s.run.seed = unsigned(n);
+        if (e.path == "--memory" && !s.run.memory) s.run.memory = uint32_t(n);
         if (e.path == "--no-mouse") opts.nomouse = true;
         if (e.path == "--no-audio") opts.noaudio = true;
         if (e.path == "--fps") opts.fps = int(std::min<unsigned long>(n, 100000));
     }
-    namescript(s.inputpath);
-    for (const auto& [tick, file] : s.shots) {
+    namescript(s.run.inputpath);
+    for (const auto& [tick, file] : s.run.shots) {
         scriptevent e;
         e.what = scriptevent::shot;
         e.tick = tick;
@@ -217,14 +217,14 @@ void machineboot(int argc, char** argv, const programinfo& program, const backen
     }
     queueevents(events);
 
-    if (s.memory) setfarbudget(*s.memory);
-    if (!s.seed) s.seed = unsigned(std::time(nullptr)); // kept for a recording
-    pcsrand(*s.seed);
+    if (s.run.memory) setfarbudget(*s.run.memory);
+    if (!s.run.seed) s.run.seed = unsigned(std::time(nullptr)); // kept for a recording
+    pcsrand(*s.run.seed);
 
     // A program that keeps its data beside itself runs where its data is
     // found (as built, as installed, or where --data or ZUK_DATA says);
     // others stay where they were started unless told.
-    std::string datadir = s.datadir;
+    std::string datadir = s.run.datadir;
     if (program.datanexttoexecutable) datadir = finddatadir(datadir, s.program, program.datafile);
     if (!datadir.empty() && chdir(datadir.c_str()) != 0) {
         std::fprintf(stderr, "%s: cannot enter the data directory %s: %s\n", s.program.c_str(),
@@ -239,7 +239,7 @@ void machineboot(int argc, char** argv, const programinfo& program, const backen
         usebackend(*backends.window);
     }
     if (options.headless) usebackend(*backends.headless);
-    if (options.headless && !s.recordpath.empty())
+    if (options.headless && !s.run.recordpath.empty())
         std::fprintf(stderr, "%s: --record records a session in the window; ignored here\n",
                      s.program.c_str());
     audiostart();
@@ -389,7 +389,7 @@ void pcexit(int code)
     static bool shot = false;
     if (!shot) {
         shot = true;
-        for (const std::string& path : settings().endshots)
+        for (const std::string& path : settings().run.endshots)
             screenshot(path);
     }
     // Each routine leaves the list before it runs, so an exit from inside
@@ -402,7 +402,7 @@ void pcexit(int code)
     static bool closing = false;
     if (!closing) {
         closing = true;
-        if (settings().farpeak)
+        if (settings().run.farpeak)
             std::fprintf(stderr, "%s: far heap high-water mark: %u bytes\n",
                          settings().program.c_str(), unsigned(highwater));
         audiostop();

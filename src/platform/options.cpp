@@ -1,6 +1,6 @@
-// The machine's options table and the parser that runs every program's
-// command line through it. Adding an option is adding a row here (or to
-// the program's own table): --help and the manual list it from the row.
+// The parser that runs every program's command line through the knob
+// table's spellings (knobs.cpp) and the program's own rows: --help and
+// the manual list them from the rows.
 #include "platform/options.h"
 
 #include <cerrno>
@@ -15,145 +15,49 @@
 
 namespace {
 
-machineoptions options = {false, false, false, nullptr, 70};
 std::span<const programoption> programrows;
 std::string current; // the option being applied, for optionnumber()'s message
 
-bool tonumber(const std::string& s, unsigned long long max, unsigned long long& value)
+// "sharp, nearest or integer" from "sharp|nearest|integer".
+std::string spoken(const char* choices)
 {
-    if (s.empty() || s[0] < '0' || s[0] > '9') return false;
-    errno = 0;
-    char* end = nullptr;
-    unsigned long long v = std::strtoull(s.c_str(), &end, 10);
-    if (errno || *end || v > max) return false;
-    value = v;
-    return true;
+    std::string words = choices, out;
+    size_t last = words.rfind('|');
+    for (size_t i = 0; i < words.size(); ++i)
+        out += words[i] != '|' ? std::string(1, words[i]) : i == last ? " or " : ", ";
+    return out;
 }
 
-void showhelp(const std::string&)
+// A machine option, as the knob table spells it: a knob with a key is set
+// as --set would set it, the others take the value as it is.
+void applyknob(const std::string& v)
 {
-    std::printf("Usage: %s [OPTIONS]\n", settings().program.c_str());
-    listoptions(stdout, false);
-    std::exit(0);
+    for (const knob& k : knobtable())
+        for (const knoboption& o : k.options) {
+            if (!o.name || current != o.name) continue;
+            if (!k.section) {
+                k.apply(v);
+                return;
+            }
+            std::string value = o.argument ? v : o.value, why;
+            if (setsetting(k, value, why)) return;
+            if (k.type == settingtype::choice) why = "'" + value + "' is not " + spoken(k.choices);
+            badoption("option '" + current + "': " + why);
+        }
 }
 
-void showversion(const std::string&)
+// The machine's rows as the program's are: one a spelling, in the table's order.
+const std::vector<programoption>& machinerows()
 {
-    std::printf("%s %s\n", settings().program.c_str(), ZUK_VERSION);
-    std::exit(0);
+    static const std::vector<programoption> rows = [] {
+        std::vector<programoption> spelled;
+        for (const knob& k : knobtable())
+            for (const knoboption& o : k.options)
+                if (o.name) spelled.push_back({o.name, o.argument, o.help, applyknob});
+        return spelled;
+    }();
+    return rows;
 }
-
-void showmanual(const std::string&)
-{
-    listoptions(stdout, true);
-    std::exit(0);
-}
-
-void shot(const std::string& v)
-{
-    if (v.rfind("end:", 0) == 0 && v.size() > 4) {
-        settings().endshots.push_back(startpath(v.substr(4)));
-        return;
-    }
-    size_t colon = v.find(':');
-    unsigned long long tick = 0;
-    if (colon == std::string::npos || colon + 1 == v.size() ||
-        !tonumber(v.substr(0, colon), UINT32_MAX - 1024, tick))
-        badoption("option '--shot': '" + v + "' is not TICK:FILE.png or end:FILE.png");
-    settings().shots.emplace_back(uint32_t(tick), v.substr(colon + 1));
-}
-
-void scale(const std::string& v)
-{
-    feelsettings& feel = settings().feel;
-    if (v == "sharp" || v == "nearest") {
-        feel.sharp = v == "sharp";
-        settings().integer = false;
-    } else if (v == "integer") {
-        settings().integer = true;
-    } else {
-        badoption("option '--scale': '" + v + "' is not sharp, nearest or integer");
-    }
-}
-
-void pace(const std::string& v)
-{
-    if (v == "game")
-        settings().feel.pace = feelsettings::gamerate;
-    else if (v == "display")
-        settings().feel.pace = feelsettings::displayrate;
-    else
-        badoption("option '--pace': '" + v + "' is not game or display");
-}
-
-void stall(const std::string& v)
-{
-    size_t colon = v.find(':');
-    if (colon == std::string::npos) badoption("option '--stall': '" + v + "' is not N:MS");
-    settings().feel.stallevery = unsigned(optionnumber(v.substr(0, colon), 100000));
-    settings().feel.stallms = unsigned(optionnumber(v.substr(colon + 1), 10000));
-}
-
-// clang-format off
-const programoption machinerows[] = {
-    {"--help", nullptr, nullptr, showhelp},
-    {"-h", nullptr, nullptr, showhelp},
-    {"--help-man", nullptr, nullptr, showmanual},
-    {"--version", nullptr, "the program's version", showversion},
-    {"--headless", nullptr, "no window: virtual time, for tests and benchmarks",
-     [](const std::string&) { options.headless = true; }},
-    {"--input", "SCRIPT", "scripted keyboard and mouse input (headless)",
-     [](const std::string& v) { settings().inputpath = v; }},
-    {"--shot", "TICK:FILE.png", "screenshot at a tick, or at the end (end:FILE.png); any number", shot},
-    {"--max-ticks", "N", "stop (exit code 3) after N ticks (default 252000, an hour)",
-     [](const std::string& v) { settings().maxticks = uint32_t(optionnumber(v, UINT32_MAX)); }},
-    {"--seed", "N", "seed of the random numbers (default: the time of day)",
-     [](const std::string& v) { settings().seed = unsigned(optionnumber(v, UINT32_MAX)); }},
-    {"--memory", "BYTES", "far memory budget",
-     [](const std::string& v) { settings().memory = uint32_t(optionnumber(v, UINT32_MAX)); }},
-    {"--far-peak", nullptr, "print the far heap's high-water mark at the end (standard error)",
-     [](const std::string&) { settings().farpeak = true; }},
-    {"--data", "DIR", "the data directory",
-     [](const std::string& v) { settings().datadir = v; }},
-    {"--fps", "N", "display ticks a second (default 70; 0: no pacing)",
-     [](const std::string& v) { options.fps = int(optionnumber(v, 100000)); }},
-    {"--no-mouse", nullptr, "run as if no mouse were there",
-     [](const std::string&) { options.nomouse = true; }},
-    {"--no-audio", nullptr, "run as if no sound card were there",
-     [](const std::string&) { options.noaudio = true; }},
-    {"--wav", "FILE", "keep the audio output (headless)",
-     [](const std::string& v) { settings().wavpath = startpath(v); }},
-    {"--record", "FILE", "write the session as an input script (window)",
-     [](const std::string& v) { settings().recordpath = startpath(v); }},
-    {"--square", nullptr, "square pixels instead of 4:3 (window)",
-     [](const std::string&) { settings().square = true; }},
-    {"--integer", nullptr, "integer scaling only (window; --scale integer)",
-     [](const std::string&) { settings().integer = true; }},
-    {"--scale", "FILTER", "sharp (default), nearest or integer (window)", scale},
-    {"--pace", "RATE", "game: 70 ticks a second, each refresh shows the newest frame (default);"
-     " display: the game ticks at the display's refresh (window)", pace},
-    {"--no-vsync", nullptr, "present without waiting for the display's refresh (window)",
-     [](const std::string&) { settings().feel.vsync = false; }},
-    {"--no-focus-pause", nullptr, "keep running when the window loses the focus (window)",
-     [](const std::string&) { settings().feel.focuspause = false; }},
-    {"--present-log", "FILE", "tests: write the time and frame of every present (window)",
-     [](const std::string& v) { settings().feel.presentlog = startpath(v); }},
-    {"--stall", "N:MS", "tests: hold every Nth frame up MS milliseconds (window)", stall},
-    {"--pad-script", "FILE", "tests: a virtual game controller worked by FILE (window)",
-     [](const std::string& v) { settings().feel.padscript = startpath(v); }},
-    {"--lose-audio", "N", "tests: the audio device is lost every N seconds (window)",
-     [](const std::string& v) { settings().feel.loseaudio = unsigned(optionnumber(v, 3600)); }},
-    {"--fullscreen", nullptr, "start in fullscreen; F11 toggles (window)",
-     [](const std::string&) { settings().fullscreen = true; }},
-    {"--config", "FILE", "the settings file (default ~/.config/PROGRAM/settings.ini; headless: none)",
-     [](const std::string&) {}}, // read before the options, so that they override it
-    {"--set", "KEY=VALUE", "a setting for this run, over the file's: --set window.width=960",
-     [](const std::string& v) {
-         std::string error;
-         if (!overridesetting(v, error)) badoption("option '--set': " + error);
-     }},
-};
-// clang-format on
 
 // What --help says after the options and the program's own text.
 const char* const helpfooter =
@@ -186,7 +90,7 @@ const char* const helpfooter =
 
 const programoption* findoption(const std::string& name)
 {
-    for (const programoption& o : machinerows)
+    for (const programoption& o : machinerows())
         if (name == o.name) return &o;
     for (const programoption& o : programrows)
         if (name == o.name) return &o;
@@ -244,17 +148,30 @@ machinesettings& settings()
 
 const machineoptions& machineconfig()
 {
-    return options;
+    runsettings& run = settings().run;
+    run.wavpath = run.wavfile.empty() ? nullptr : run.wavfile.c_str();
+    return run;
 }
 
 machineoptions& editoptions()
 {
-    return options;
+    return settings().run;
 }
 
 std::span<const programoption> machineoptiontable()
 {
-    return machinerows;
+    return machinerows();
+}
+
+bool readnumber(const std::string& s, unsigned long long max, unsigned long long& value)
+{
+    if (s.empty() || s[0] < '0' || s[0] > '9') return false;
+    errno = 0;
+    char* end = nullptr;
+    unsigned long long v = std::strtoull(s.c_str(), &end, 10);
+    if (errno || *end || v > max) return false;
+    value = v;
+    return true;
 }
 
 std::string startpath(const std::string& path)
@@ -274,7 +191,7 @@ std::string startpath(const std::string& path)
 unsigned long long optionnumber(const std::string& value, unsigned long long max)
 {
     unsigned long long n = 0;
-    if (!tonumber(value, max, n))
+    if (!readnumber(value, max, n))
         badoption("option '" + current + "': '" + value + "' is not a number in 0.." +
                   std::to_string(max));
     return n;
@@ -282,7 +199,7 @@ unsigned long long optionnumber(const std::string& value, unsigned long long max
 
 void listoptions(std::FILE* out, bool manual)
 {
-    for (const programoption& o : machinerows)
+    for (const programoption& o : machinerows())
         listrow(out, o, manual);
     for (const programoption& o : programrows)
         listrow(out, o, manual);
@@ -311,8 +228,7 @@ void parseoptions(int argc, char** argv, std::span<const programoption> rows)
         current = arg;
         if (!o->argument) {
             // --help=anything still shows the help.
-            if (inlinevalue && o->apply != showhelp)
-                badoption("option '" + arg + "' takes no value");
+            if (inlinevalue && arg != "--help") badoption("option '" + arg + "' takes no value");
             value.clear();
         } else if (!inlinevalue) {
             if (i + 1 >= argc) badoption("option '" + arg + "' needs a value");
@@ -320,5 +236,4 @@ void parseoptions(int argc, char** argv, std::span<const programoption> rows)
         }
         o->apply(value);
     }
-    if (!settings().wavpath.empty()) options.wavpath = settings().wavpath.c_str();
 }

@@ -30,57 +30,11 @@ bool isflag(const std::string& v, bool& out)
     return false;
 }
 
-// clang-format off
-const settingrow rows[] = {
-    {"window", "width", settingtype::number, "", 320, 16384, nullptr,
-     "the window's width in pixels (unset: the largest whole multiple that fits)", nullptr},
-    {"window", "height", settingtype::number, "", 200, 16384, nullptr,
-     "the window's height in pixels", nullptr},
-    {"window", "x", settingtype::number, "", -32768, 32767, nullptr,
-     "the window's left edge on the desktop (unset: centred)", nullptr},
-    {"window", "y", settingtype::number, "", -32768, 32767, nullptr,
-     "the window's top edge", nullptr},
-    {"window", "display", settingtype::number, "0", 0, 63, nullptr,
-     "the display (monitor) the window opens on, 0 the first", nullptr},
-    {"window", "fullscreen", settingtype::flag, "false", 0, 0, nullptr,
-     "start in fullscreen (--fullscreen)",
-     [](const std::string& v) { bool f = false; isflag(v, f); settings().fullscreen = f; }},
-    {"window", "aspect", settingtype::choice, "4:3", 0, 0, "4:3|square",
-     "4:3 as a monitor of the time showed the picture, or square pixels (--square)",
-     [](const std::string& v) { settings().square = v == "square"; }},
-    {"window", "scaling", settingtype::choice, "sharp", 0, 0, "sharp|nearest|integer",
-     "sharp (whole pixels, then smoothly down), nearest, or whole multiples only (--scale)",
-     [](const std::string& v) {
-         settings().integer = v == "integer";
-         if (v != "integer") settings().feel.sharp = v == "sharp";
-     }},
-    {"window", "pacing", settingtype::choice, "game", 0, 0, "game|display",
-     "game: 70 frames a second, each refresh of the display shows the newest; display: the "
-     "game runs at the display's refresh rate (--pace)",
-     [](const std::string& v) {
-         settings().feel.pace = v == "display" ? feelsettings::displayrate : feelsettings::gamerate;
-     }},
-    {"window", "vsync", settingtype::flag, "true", 0, 0, nullptr,
-     "present at the display's refresh (false: as --no-vsync)",
-     [](const std::string& v) { bool f = true; isflag(v, f); settings().feel.vsync = f; }},
-    {"window", "focuspause", settingtype::flag, "true", 0, 0, nullptr,
-     "pause while the window does not have the focus (false: as --no-focus-pause)",
-     [](const std::string& v) { bool f = true; isflag(v, f); settings().feel.focuspause = f; }},
-    {"controller", "pointer", settingtype::flag, "true", 0, 0, nullptr,
-     "while the mouse pointer shows, the stick and D-pad move it and A and B click "
-     "(false: the controller always gives keys)",
-     [](const std::string& v) { bool f = true; isflag(v, f); settings().feel.padpointer = f; }},
-    {"input", "mouse", settingtype::flag, "true", 0, 0, nullptr,
-     "a mouse is there (false: as --no-mouse, the menus by keyboard)",
-     [](const std::string& v) { bool m = true; isflag(v, m); editoptions().nomouse = !m; }},
-    {"audio", "volume", settingtype::number, "100", 0, 100, nullptr,
-     "the sound's volume in the window, in percent", nullptr},
-    {"audio", "buffer", settingtype::number, "512", 64, 8192, nullptr,
-     "the audio device's buffer in samples (smaller: sooner heard; larger: fewer drop-outs)", nullptr},
-    {"screenshots", "folder", settingtype::text, "", 0, 0, nullptr,
-     "where F12 writes screenshots (unset: zuk under the pictures folder)", nullptr},
-};
-// clang-format on
+// The knobs that have a key.
+bool haskey(const knob& k)
+{
+    return k.section && k.name;
+}
 
 struct state {
     std::string file;
@@ -96,23 +50,23 @@ state& current()
     return s;
 }
 
-const settingrow* findrow(const std::string& section, const std::string& name)
+const knob* findrow(const std::string& section, const std::string& name)
 {
-    for (const settingrow& r : rows)
-        if (section == r.section && name == r.name) return &r;
+    for (const knob* r : settingtable())
+        if (section == r->section && name == r->name) return r;
     return nullptr;
 }
 
 bool sectionhasrows(const std::string& section)
 {
-    for (const settingrow& r : rows)
-        if (section == r.section) return true;
+    for (const knob* r : settingtable())
+        if (section == r->section) return true;
     return false;
 }
 
-const settingrow& needrow(const char* section, const char* name)
+const knob& needrow(const char* section, const char* name)
 {
-    const settingrow* r = findrow(section, name);
+    const knob* r = findrow(section, name);
     if (!r) {
         std::fprintf(stderr, "settings: no setting %s.%s\n", section, name);
         std::abort();
@@ -120,13 +74,13 @@ const settingrow& needrow(const char* section, const char* name)
     return *r;
 }
 
-std::string key(const settingrow& r)
+std::string key(const knob& r)
 {
     return std::string(r.section) + "." + r.name;
 }
 
 // Checks `value` for `row`: "" with the value in canonical form, else the reason.
-std::string check(const settingrow& r, std::string& value)
+std::string check(const knob& r, std::string& value)
 {
     switch (r.type) {
     case settingtype::flag: {
@@ -162,7 +116,7 @@ std::string check(const settingrow& r, std::string& value)
     return "";
 }
 
-std::string valueof(const settingrow& r)
+std::string valueof(const knob& r)
 {
     auto it = current().values.find(key(r));
     return it == current().values.end() ? r.fallback : it->second;
@@ -198,7 +152,7 @@ int onentry(void* user, const char* section, const char* name, const char* raw)
 {
     parse* p = static_cast<parse*>(user);
     size_t line = p->in.next;
-    const settingrow* r = findrow(section, name);
+    const knob* r = findrow(section, name);
     if (!r) {
         if (sectionhasrows(section))
             std::fprintf(stderr, "%s:%zu: warning: unknown setting %s.%s (kept, not used)\n",
@@ -263,9 +217,62 @@ std::string withvalue(const std::string& line, const std::string& value)
 
 } // namespace
 
-std::span<const settingrow> settingtable()
+const std::vector<const knob*>& settingtable()
 {
+    static const std::vector<const knob*> rows = [] {
+        std::vector<const knob*> keyed;
+        std::vector<std::string> sections;
+        for (const knob& k : knobtable())
+            if (haskey(k) &&
+                std::find(sections.begin(), sections.end(), k.section) == sections.end())
+                sections.push_back(k.section);
+        for (const std::string& section : sections)
+            for (const knob& k : knobtable())
+                if (haskey(k) && section == k.section) keyed.push_back(&k);
+        return keyed;
+    }();
     return rows;
+}
+
+std::string settingsdocumentation()
+{
+    std::string out;
+    const char* section = "";
+    for (const knob* r : settingtable()) {
+        if (std::strcmp(section, r->section) != 0) {
+            section = r->section;
+            out += std::string(out.empty() ? "" : "\n") + "[" + section + "]\n";
+        }
+        std::string takes;
+        switch (r->type) {
+        case settingtype::flag:
+            takes = "true or false";
+            break;
+        case settingtype::number:
+            takes = std::to_string(r->low) + ".." + std::to_string(r->high);
+            break;
+        case settingtype::choice:
+            takes = r->choices;
+            std::replace(takes.begin(), takes.end(), '|', ' ');
+            takes = "one of: " + takes;
+            break;
+        case settingtype::text:
+            takes = "text";
+            break;
+        }
+        out += "; " + takes + ": " + r->help + "\n" + r->name + " =" +
+               (*r->fallback ? std::string(" ") + r->fallback : std::string()) + "\n";
+    }
+    return out;
+}
+
+bool setsetting(const knob& r, std::string value, std::string& why)
+{
+    why = check(r, value);
+    if (!why.empty()) return false;
+    current().values[key(r)] = value;
+    if (r.apply) r.apply(value);
+    return true;
 }
 
 const std::string& settingsfile()
@@ -312,13 +319,13 @@ void loadsettings(const std::string& path)
                              path.c_str(), bad);
         }
     }
-    for (const settingrow& r : rows)
-        if (r.apply) r.apply(valueof(r));
+    for (const knob* r : settingtable())
+        if (r->apply) r->apply(valueof(*r));
 }
 
 bool settingflag(const char* section, const char* name)
 {
-    const settingrow& r = needrow(section, name);
+    const knob& r = needrow(section, name);
     bool f = false;
     isflag(valueof(r), f);
     return f;
@@ -355,18 +362,16 @@ bool overridesetting(const std::string& assignment, std::string& error)
     std::string section = assignment.substr(0, dot);
     std::string name = assignment.substr(dot + 1, eq - dot - 1);
     std::string value = assignment.substr(eq + 1);
-    const settingrow* r = findrow(section, name);
+    const knob* r = findrow(section, name);
     if (!r) {
         error = "there is no setting " + section + "." + name;
         return false;
     }
-    std::string why = check(*r, value);
-    if (!why.empty()) {
+    std::string why;
+    if (!setsetting(*r, value, why)) {
         error = section + "." + name + ": " + why;
         return false;
     }
-    current().values[key(*r)] = value;
-    if (r->apply) r->apply(value);
     return true;
 }
 

@@ -11,11 +11,12 @@
 //     [keys]
 //     F1 = f2              ; host key (SDL's name) = PC key (the script names)
 //
-// Every key is one row of the table in settings.cpp. A row names its
-// section and key, its type and default, and either an `apply` that puts
-// the value where the machine keeps it, or nothing, and the code that needs
-// it asks with settingnumber() / settingflag() / settingtext(). Adding a
-// setting is adding a row.
+// Every key is one row of the knob table (knobs.cpp), the table the
+// command line goes through too. A row names its section and key, its
+// type and default, and either an `apply` that puts the value where the
+// machine keeps it, or nothing, and the code that needs it asks with
+// settingnumber() / settingflag() / settingtext(). Adding a setting is
+// adding a row.
 //
 // Rules: a missing or unreadable file is never fatal (an unreadable one is
 // a warning); a bad value is a warning naming the file and line, and the
@@ -40,19 +41,38 @@ enum class settingtype {
     text,   // anything
 };
 
-struct settingrow {
-    const char* section;
-    const char* name;
-    settingtype type;
-    const char* fallback;                    // the default, as it would be written in the file
-    long low, high;                          // a number's range
-    const char* choices;                     // a choice's words, "4:3|square"
-    const char* help;                        // one line, for the documentation
-    void (*apply)(const std::string& value); // nullptr: read with setting*()
+// One command-line spelling of a knob.
+struct knoboption {
+    const char* name = nullptr;     // "--fullscreen"; nullptr: none
+    const char* argument = nullptr; // "N", "FILE", ...; nullptr: a flag
+    const char* help = nullptr;     // its line in --help and the manual; nullptr: not listed
+    const char* value = nullptr;    // a flag of a setting: the value it sets ("true")
 };
 
-// The table, in the order the documentation lists it.
-std::span<const settingrow> settingtable();
+// One knob: how the command line spells it, its key in the settings file,
+// what it takes and where its value goes. A knob may have either or both:
+// a spelling of a knob that has a key sets the key's value (a flag its
+// `value`, an option its argument), checked as the file's would be.
+struct knob {
+    knoboption options[2];                             // the command line's spellings
+    const char* section = nullptr;                     // the settings key: [section] name;
+    const char* name = nullptr;                        // nullptr: the command line's alone
+    settingtype type = settingtype::text;              // what the key takes
+    const char* fallback = "";                         // its default, as the file would say it
+    long low = 0, high = 0;                            // a number's range
+    const char* choices = nullptr;                     // a choice's words, "4:3|square"
+    const char* help = nullptr;                        // the key's line in the documentation
+    void (*apply)(const std::string& value) = nullptr; // nullptr: read with setting*()
+};
+
+// The table, in the order --help lists the spellings.
+std::span<const knob> knobtable();
+// The knobs that have a settings key, in the documentation's order (by
+// section, each as the table first names it).
+const std::vector<const knob*>& settingtable();
+// The settings file's documentation, from the table: each section and key
+// with its default, what it takes and its line of help.
+std::string settingsdocumentation();
 
 // Reads `path` ("" reads nothing) and applies every row: the file's value
 // where it has a good one, else the default. Warnings go to stderr.

@@ -69,9 +69,9 @@ std::string load(const std::string& path)
     testing::internal::CaptureStderr();
     loadsettings(path);
     std::string said = testing::internal::GetCapturedStderr();
-    appliedsquare = settings().square;
-    appliedfullscreen = settings().fullscreen;
-    appliedinteger = settings().integer;
+    appliedsquare = settings().window.square;
+    appliedfullscreen = settings().window.fullscreen;
+    appliedinteger = settings().window.integer;
     appliednomouse = machineconfig().nomouse;
     appliedfeel = settings().feel;
     settings() = saved;
@@ -234,9 +234,9 @@ TEST_F(Settings, TheCommandLineOverridesEveryKey)
         EXPECT_TRUE(overridesetting(key + "=" + value, error)) << error;
         EXPECT_EQ(valueof(key), value);
     }
-    EXPECT_FALSE(settings().fullscreen);
-    EXPECT_FALSE(settings().square);
-    EXPECT_FALSE(settings().integer);
+    EXPECT_FALSE(settings().window.fullscreen);
+    EXPECT_FALSE(settings().window.square);
+    EXPECT_FALSE(settings().window.integer);
     EXPECT_FALSE(machineconfig().nomouse);
     EXPECT_EQ(settings().feel.pace, feelsettings::gamerate);
     EXPECT_TRUE(settings().feel.vsync && settings().feel.focuspause && settings().feel.padpointer);
@@ -245,7 +245,8 @@ TEST_F(Settings, TheCommandLineOverridesEveryKey)
     load(write("flags.ini", "[window]\nfullscreen = false\n[input]\nmouse = true\n"));
     const char* argv[] = {"test", "--fullscreen", "--square", "--integer", "--no-mouse"};
     parseoptions(5, const_cast<char**>(argv), {});
-    EXPECT_TRUE(settings().fullscreen && settings().square && settings().integer);
+    EXPECT_TRUE(settings().window.fullscreen && settings().window.square &&
+                settings().window.integer);
     EXPECT_TRUE(machineconfig().nomouse);
     settings() = saved;
     editoptions() = options;
@@ -353,3 +354,49 @@ TEST_F(Settings, TheWindowOpensAsTheFileSaysAndIsWrittenBackAtExit)
     EXPECT_EQ(back.rfind("; mine\n[window]\nwidth = 700 ; wide\nheight = 450\n", 0), 0u) << back;
     EXPECT_NE(back.find("fullscreen = false\n"), std::string::npos) << back;
 }
+
+namespace {
+
+// The knob table is the one place a setting is named: every key is in the
+// generated documentation under its section, and in the README's example
+// file, and a spelling of a keyed knob sets the key as --set would.
+TEST(Knobs, EveryKeyIsDocumentedAndEverySpellingSetsItsKey)
+{
+    std::string generated = settingsdocumentation();
+    std::string readme = slurp(std::string(ZUK_SOURCE_DIR) + "/README.md");
+    size_t block = readme.find("\n## Settings\n");
+    ASSERT_NE(block, std::string::npos);
+    readme = readme.substr(block, readme.find("\n## ", block + 1) - block);
+    for (const knob* k : settingtable()) {
+        std::string section = std::string("[") + k->section + "]";
+        size_t at = generated.find(section);
+        ASSERT_NE(at, std::string::npos) << section;
+        size_t end = generated.find("\n[", at);
+        EXPECT_NE(generated.substr(at, end - at).find(std::string("\n") + k->name + " ="),
+                  std::string::npos)
+            << k->section << "." << k->name;
+        at = readme.find(section);
+        ASSERT_NE(at, std::string::npos) << "README: " << section;
+        end = readme.find("\n[", at);
+        EXPECT_NE(readme.substr(at, end - at).find(std::string("\n") + k->name + " "),
+                  std::string::npos)
+            << "README: " << k->section << "." << k->name;
+    }
+    // Every spelling of a keyed knob, given on the command line, leaves
+    // the key's value where --set would.
+    for (const knob* k : settingtable())
+        for (const knoboption& o : k->options) {
+            if (!o.name || o.argument) continue;
+            machinesettings saved = settings();
+            const char* argv[] = {"test", o.name};
+            parseoptions(2, const_cast<char**>(argv), {});
+            EXPECT_EQ(settingtext(k->section, k->name), o.value) << o.name;
+            std::string error;
+            ASSERT_TRUE(
+                overridesetting(std::string(k->section) + "." + k->name + "=" + k->fallback, error))
+                << error;
+            settings() = saved;
+        }
+}
+
+} // namespace

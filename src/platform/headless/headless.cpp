@@ -40,7 +40,7 @@ uint64_t tickstart(uint64_t tick)
 void advance(uint64_t to)
 {
     // A long jump (a key wait, a delay) ends at the tick limit, not beyond.
-    if (tickat(to) > settings().maxticks) to = tickstart(settings().maxticks);
+    if (tickat(to) > settings().run.maxticks) to = tickstart(settings().run.maxticks);
     if (to > now) now = to;
     audiosync();
     deliverdue(tickat(now));
@@ -48,11 +48,11 @@ void advance(uint64_t to)
     // this step on (its frame was late, or a poll saw time pass).
     uint32_t recorded = 0;
     if (takeclock(recorded) && tickstart(recorded) > now) {
-        now = tickstart(std::min(recorded, settings().maxticks));
+        now = tickstart(std::min(recorded, settings().run.maxticks));
         audiosync();
     }
     uint32_t tick = tickat(now);
-    if (tick >= settings().maxticks) stop("the tick limit (--max-ticks) was reached");
+    if (tick >= settings().run.maxticks) stop("the tick limit (--max-ticks) was reached");
 }
 
 void hmode(int) {}

@@ -53,13 +53,38 @@ struct backendset {
 // machinestart() with the backends to choose from.
 void machineboot(int argc, char** argv, const programinfo& program, const backendset& backends);
 
+// The machine's configuration: one struct in parts, every field the
+// target of a row of the knob table (platform/knobs.cpp), which the
+// command line, the settings file and --set all go through.
+
+// What this run does (machineconfig() is its public face).
+struct runsettings : machineoptions {
+    runsettings() : machineoptions{false, false, false, nullptr, 70} {}
+    std::vector<std::pair<uint32_t, std::string>> shots; // --shot TICK:FILE
+    std::vector<std::string> endshots;                   // --shot end:FILE
+    std::string inputpath;                               // --input
+    std::string recordpath;                              // --record (SDL)
+    std::string wavfile;                                 // --wav (wavpath once parsed)
+    std::string datadir;                                 // --data
+    std::optional<unsigned> seed;                        // --seed
+    std::optional<uint32_t> memory;                      // --memory
+    uint32_t maxticks = 70u * 3600u;                     // --max-ticks
+    bool farpeak = false;                                // --far-peak
+};
+
+// The window as it opens.
+struct windowsettings {
+    bool square = false;     // square pixels, not 4:3
+    bool integer = false;    // whole multiples of the picture only
+    bool fullscreen = false; // start in fullscreen
+};
+
 // How play feels in the window: scaling, pacing, pause and controller.
-// The command line sets them; one struct, so that a settings file can too.
 struct feelsettings {
     // Sharp: nearest up to the next whole multiple of the picture, then
     // smoothly down, so that every row is as tall as the next; false:
     // nearest (rows of two heights at sizes between whole multiples).
-    // --integer (machinesettings) wins over both.
+    // The window's integer wins over both.
     bool sharp = true;
     // The game keeps its 70 ticks a second and each refresh of the display
     // shows the newest frame; or the game ticks at the display's refresh.
@@ -69,29 +94,22 @@ struct feelsettings {
     // While the pointer shows, the controller's stick and D-pad move it and
     // A and B are its buttons; false: the controller always gives keys.
     bool padpointer = true;
-    std::string presentlog;  // tests: a line for every present (time, frame)
-    unsigned stallevery = 0; // tests: every Nth frame is held up stallms
-    unsigned stallms = 0;
-    std::string padscript;  // tests: a virtual controller worked by this script
-    unsigned loseaudio = 0; // tests: the audio device counts as lost every N seconds
 };
 
-// The machine's own options beyond machineoptions.
+// What the tests hook into the window backend.
+struct testsettings {
+    std::string presentlog;  // a line for every present (time, frame)
+    unsigned stallevery = 0; // every Nth frame is held up stallms
+    unsigned stallms = 0;
+    std::string padscript;  // a virtual controller worked by this script
+    unsigned loseaudio = 0; // the audio device counts as lost every N seconds
+};
+
 struct machinesettings {
-    std::vector<std::pair<uint32_t, std::string>> shots; // --shot TICK:FILE
-    std::vector<std::string> endshots;                   // --shot end:FILE
-    std::string inputpath;                               // --input
-    std::string recordpath;                              // --record (SDL)
-    std::string wavpath;                                 // --wav
-    std::string datadir;                                 // --data
-    std::optional<unsigned> seed;                        // --seed
-    std::optional<uint32_t> memory;                      // --memory
-    uint32_t maxticks = 70u * 3600u;                     // --max-ticks
-    bool square = false;                                 // --square
-    bool integer = false;                                // --integer
-    bool fullscreen = false;                             // --fullscreen
+    runsettings run;
+    windowsettings window;
     feelsettings feel;
-    bool farpeak = false; // --far-peak
+    testsettings test;
     std::string program;  // in messages: the executable's name until told
     std::string title;    // the window's
     std::string helptext; // the program's part of --help, after the options
@@ -102,7 +120,14 @@ machinesettings& settings();
 // the run headless).
 machineoptions& editoptions();
 
-// Applies the command line through the machine's option rows and `rows`
+// Sets a knob that has a settings key, from the command line or --set:
+// false (with the reason) when the value is not one the key takes.
+struct knob;
+bool setsetting(const knob& k, std::string value, std::string& why);
+// A number in 0..max, as the command line writes it (digits only).
+bool readnumber(const std::string& s, unsigned long long max, unsigned long long& value);
+
+// Applies the command line through the knob table's spellings and `rows`
 // (the program's); a bad option ends the program (exit code 2).
 void parseoptions(int argc, char** argv, std::span<const programoption> rows);
 

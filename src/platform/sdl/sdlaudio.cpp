@@ -122,7 +122,7 @@ bool sdlaudioopen()
 {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     volume = int(settingnumber("audio", "volume").value_or(100));
-    losefrequency = settings().feel.loseaudio;
+    losefrequency = settings().test.loseaudio;
     device = opendevice();
     if (device == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -40,8 +40,9 @@ void retrace()
 {
     ++frames;
     const feelsettings& feel = settings().feel;
-    if (feel.stallevery && frames % feel.stallevery == 0)
-        sleepmicros(uint64_t(feel.stallms) * 1000);
+    const testsettings& test = settings().test;
+    if (test.stallevery && frames % test.stallevery == 0)
+        sleepmicros(uint64_t(test.stallms) * 1000);
     if (fps() <= 0) {
         ++countedticks;
         pump();

@@ -229,10 +229,10 @@ void openwindow()
 {
     const machinesettings& s = settings();
     uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-    if (s.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (s.window.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     // The largest whole multiple of the picture that leaves a fifth of the
     // desktop free; three times when the desktop is not known.
-    const int tall = s.square ? 200 : 240;
+    const int tall = s.window.square ? 200 : 240;
     // The settings file may name the display, the size and the place.
     int display = int(settingnumber("window", "display").value_or(0));
     if (display >= SDL_GetNumVideoDisplays()) display = 0;

@@ -92,7 +92,7 @@ void unplugvirtualpad()
 
 void attachvirtualpad()
 {
-    const std::string& path = settings().feel.padscript;
+    const std::string& path = settings().test.padscript;
     if (path.empty()) return;
     readscript(path);
     plugvirtualpad();

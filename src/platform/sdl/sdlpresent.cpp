@@ -122,7 +122,7 @@ bool drawscaled(const SDL_Rect& r)
     int pitch = 0;
     if (SDL_LockTexture(scaled, nullptr, &pixels, &pitch) != 0) return false;
     scalepicture(vgamemory, colours, static_cast<uint32_t*>(pixels), pitch, r.w, r.h,
-                 settings().feel.sharp && !settings().integer);
+                 settings().feel.sharp && !settings().window.integer);
     SDL_UnlockTexture(scaled);
     SDL_RenderCopy(renderer, scaled, nullptr, &r);
     return true;
@@ -235,9 +235,9 @@ SDL_Rect outputrect()
 {
     int w = 0, h = 0;
     if (renderer) SDL_GetRendererOutputSize(renderer, &w, &h);
-    const int tall = settings().square ? 200 : 240; // 4:3 makes each pixel 1.2 times as tall
+    const int tall = settings().window.square ? 200 : 240; // 4:3 makes each pixel 1.2 times as tall
     SDL_Rect r{0, 0, w, h};
-    if (settings().integer && w >= 320 && h >= tall) {
+    if (settings().window.integer && w >= 320 && h >= tall) {
         int s = std::min(w / 320, h / tall);
         r.w = 320 * s;
         r.h = tall * s;
@@ -264,7 +264,7 @@ bool presentpicture(bool paused)
     }
     if (!ownscaling) {
         widenpicture();
-        if (!(settings().feel.sharp && !settings().integer && drawsharp(r))) {
+        if (!(settings().feel.sharp && !settings().window.integer && drawsharp(r))) {
             clearoutside(r);
             SDL_RenderCopy(renderer, picture, nullptr, &r);
         }

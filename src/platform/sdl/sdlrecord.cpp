@@ -20,11 +20,11 @@ void writerecordheader()
 {
     const machinesettings& s = settings();
     std::fprintf(record, "# input recorded in the window; replay with --headless --input\n");
-    std::fprintf(record, "option --seed %u\n", s.seed ? *s.seed : 0u);
+    std::fprintf(record, "option --seed %u\n", s.run.seed ? *s.run.seed : 0u);
     if (machineconfig().nomouse) std::fprintf(record, "option --no-mouse\n");
     if (machineconfig().noaudio) std::fprintf(record, "option --no-audio\n");
     std::fprintf(record, "option --fps %d\n", machineconfig().fps);
-    if (s.memory) std::fprintf(record, "option --memory %u\n", unsigned(*s.memory));
+    if (s.run.memory) std::fprintf(record, "option --memory %u\n", unsigned(*s.run.memory));
     std::fprintf(record, "stamp steps\n");
 }
 
@@ -32,9 +32,9 @@ void writerecordheader()
 
 void openlogs()
 {
-    if (!settings().recordpath.empty()) {
+    if (!settings().run.recordpath.empty()) {
         std::string why;
-        record = recordfile.open(settings().recordpath, why) && recordfile.publish(why)
+        record = recordfile.open(settings().run.recordpath, why) && recordfile.publish(why)
                      ? recordfile.stream()
                      : nullptr;
         if (!record)
@@ -42,10 +42,10 @@ void openlogs()
         else
             writerecordheader();
     }
-    if (!settings().feel.presentlog.empty()) {
+    if (!settings().test.presentlog.empty()) {
         std::string why;
         presentlog =
-            presentlogfile.open(settings().feel.presentlog, why) && presentlogfile.publish(why)
+            presentlogfile.open(settings().test.presentlog, why) && presentlogfile.publish(why)
                 ? presentlogfile.stream()
                 : nullptr;
         if (!presentlog) std::fprintf(stderr, "%s: %s\n", settings().program.c_str(), why.c_str());
