@@ -1,10 +1,41 @@
-# The toolkit as an SDK: its headers under include/zuk, its libraries, a
-# CMake package (find_package(zukkit CONFIG) gives zukkit::zukkit) and a
-# pkg-config file (zukkit.pc). Everything goes to the "zukkit" component,
-# so a staged install of the toolkit alone is
+# The toolkit as an SDK: its headers under include/zuk, the shared library
+# libzukkit.so.MAJOR and the layers' static archives, a CMake package
+# (find_package(zukkit CONFIG) gives zukkit::zukkit, the shared library, or
+# the archives with ZUKKIT_STATIC ON; zukkit::zukkit-shared and
+# zukkit::zukkit-static by name) and pkg-config files (zukkit.pc, the shared
+# library; zukkit-static.pc, the archives). Everything goes to the "zukkit"
+# component but the shared library itself, what a program needs to run,
+# which is "zukkit-runtime"; a staged install of the toolkit alone is
+#   cmake --install build --component zukkit-runtime --prefix STAGE
 #   cmake --install build --component zukkit --prefix STAGE
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
+
+# The shared library: the versioned file and its soname link are the
+# runtime (component zukkit-runtime, the libzukkit0 package), the plain
+# .so link is the SDK's.
+function(zuk_install_shared_library)
+    install(TARGETS zukkitshared EXPORT zukkitTargets
+            LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT zukkit-runtime
+                    NAMELINK_COMPONENT zukkit)
+endfunction()
+
+# The version everywhere a build of a program asks for it: version.h, the
+# CMake package's version file, the pkg-config files (ZUKKIT_VERSION,
+# cmake/ZukKitVersion.cmake). While the major version is 0 a minor release
+# may change the API, so a program asks for the minor version it was built
+# with; from 1 on, any later release of the same major version will do.
+function(zuk_install_version_files)
+    install(FILES ${PROJECT_BINARY_DIR}/generated/zukkit/version.h
+            DESTINATION ${ZUKKIT_INCLUDEDIR}/zukkit COMPONENT zukkit)
+    if(ZUKKIT_VERSION_MAJOR EQUAL 0)
+        set(rule SameMinorVersion)
+    else()
+        set(rule SameMajorVersion)
+    endif()
+    write_basic_package_version_file(${PROJECT_BINARY_DIR}/zukkitConfigVersion.cmake
+                                     VERSION ${ZUKKIT_VERSION} COMPATIBILITY ${rule})
+endfunction()
 
 # zukkit and every library it links (cmake/layers.txt), from the bottom as
 # the map lists them.
@@ -32,11 +63,17 @@ foreach(library ${ZUKKIT_LIBRARIES})
     set(ZUKKIT_PC_LIBS "-l${name} ${ZUKKIT_PC_LIBS}")
 endforeach()
 string(STRIP "${ZUKKIT_PC_LIBS}" ZUKKIT_PC_LIBS)
+# zukkit.pc links the shared library; the archives under it are what a link
+# of the static ones needs besides (--static). zukkit-static.pc names the
+# archives by file, so that the linker takes them where the .so is too.
+string(REGEX REPLACE "^-lzukkit " "" ZUKKIT_PC_PRIVATE "${ZUKKIT_PC_LIBS}")
+string(REGEX REPLACE "-l([a-z]+)" "\${libdir}/lib\\1.a" ZUKKIT_PC_ARCHIVES "${ZUKKIT_PC_LIBS}")
 set(ZUKKIT_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/zuk)
 set(ZUKKIT_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/zukkit)
 
 install(TARGETS ${ZUKKIT_LIBRARIES} EXPORT zukkitTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT zukkit)
+zuk_install_shared_library()
 
 # The public headers, in the folders the includes name ("gfx/gfx.h"): the
 # map's public folders of those libraries. The private ones (a layer's
@@ -63,8 +100,7 @@ install(EXPORT zukkitTargets NAMESPACE zukkit:: DESTINATION ${ZUKKIT_CMAKEDIR} C
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/zukkitConfig.cmake.in
                               ${PROJECT_BINARY_DIR}/zukkitConfig.cmake
                               INSTALL_DESTINATION ${ZUKKIT_CMAKEDIR})
-write_basic_package_version_file(${PROJECT_BINARY_DIR}/zukkitConfigVersion.cmake
-                                 VERSION ${PROJECT_VERSION} COMPATIBILITY SameMinorVersion)
+zuk_install_version_files()
 install(FILES ${PROJECT_BINARY_DIR}/zukkitConfig.cmake ${PROJECT_BINARY_DIR}/zukkitConfigVersion.cmake
         DESTINATION ${ZUKKIT_CMAKEDIR} COMPONENT zukkit)
 
@@ -72,6 +108,8 @@ install(FILES ${PROJECT_BINARY_DIR}/zukkitConfig.cmake ${PROJECT_BINARY_DIR}/zuk
 # install works as it stands.
 file(RELATIVE_PATH ZUKKIT_PC_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 string(REGEX REPLACE "/$" "" ZUKKIT_PC_PREFIX "${ZUKKIT_PC_PREFIX}")
-configure_file(${CMAKE_CURRENT_LIST_DIR}/zukkit.pc.in ${PROJECT_BINARY_DIR}/zukkit.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/zukkit.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
-        COMPONENT zukkit)
+foreach(pc zukkit zukkit-static)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
+    install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+            COMPONENT zukkit)
+endforeach()

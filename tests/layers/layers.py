@@ -24,7 +24,7 @@ import sys
 from pathlib import Path
 
 # Headers outside src/ that every layer may include.
-ANYWHERE = {"zuksettings.h", "zukinstall.h"}
+ANYWHERE = {"zuksettings.h", "zukinstall.h", "zukkit/version.h"}
 # The one layer that sees SDL's headers and calls SDL.
 SDL_LAYER = "sdl"
 SDL_LIBRARY = "zuksdl"
