@@ -317,15 +317,21 @@ int totmx(const std::string& in, const std::string& out, const std::string& spri
     return tool::ok;
 }
 
+constexpr std::size_t tmxlimit = std::size_t(8) << 20;
+
 int fromtmx(const std::string& in, const std::string& out)
 {
     const std::string cmd = "map from-tmx";
-    std::vector<uint8_t> text;
+    std::vector<uint8_t> bytes;
     std::string error;
-    if (!tool::readfile(in, text, error)) return tool::fail(cmd, error);
+    // A full 255 x 255 level in Tiled's most verbose encoding (a <tile>
+    // element a cell) is under 1.5 MiB; the XML parser holds several times
+    // its input, so a larger file is refused before it is parsed.
+    if (!tool::readfile(in, bytes, error, tmxlimit)) return tool::fail(cmd, error);
+    std::string text(bytes.begin(), bytes.end());
+    std::vector<uint8_t>().swap(bytes);
     codec::levelmap level;
-    if (!codec::readtmx(std::string(text.begin(), text.end()), level, error))
-        return tool::fail(cmd, in + ": " + error);
+    if (!codec::readtmx(text, level, error)) return tool::fail(cmd, in + ": " + error);
     mapdata m{level.width, level.height, std::move(level.cells)};
     return writemap(cmd, out, m) ? tool::ok : tool::failed;
 }

@@ -66,6 +66,27 @@ int frommidi(const std::string& in, const std::string& out, const std::string& b
              const std::vector<std::string>& sbis, double seconds)
 {
     const std::string cmd = "cmf from-midi";
+    // A --sbi that is not PROGRAM=FILE is a fault of the command line (exit
+    // 2, as for any other), found before any file is read.
+    for (const auto& arg : sbis) {
+        std::size_t eq = arg.find('=');
+        std::string what = arg.substr(0, eq);
+        bool drum = false;
+        for (const char* name : {"bassdrum", "snare", "tom", "cymbal", "hihat"})
+            drum = drum || what == name;
+        if (eq == std::string::npos) {
+            tool::fail(cmd, "--sbi '" + arg + "' is not PROGRAM=FILE.sbi");
+            return tool::usage;
+        }
+        if (!drum &&
+            (what.empty() || what.size() > 3 ||
+             what.find_first_not_of("0123456789") != std::string::npos || std::stoi(what) >= 128)) {
+            tool::fail(cmd, "--sbi '" + arg +
+                                "': PROGRAM is 0..127 or one of bassdrum, "
+                                "snare, tom, cymbal, hihat");
+            return tool::usage;
+        }
+    }
     std::vector<uint8_t> file;
     std::string error;
     if (!tool::readfile(in, file, error)) return tool::fail(cmd, error);
@@ -167,17 +188,20 @@ int frommidi(const std::string& in, const std::string& out, const std::string& b
     while (divisorfor() < 2500 && finer == 0)
         coarser++;
     const long long divisor = divisorfor();
-    // Microseconds x division since the start, exactly.
+    // Microseconds x division since the start, exactly. The time at each
+    // tempo change is summed once, and an event finds its change by a
+    // binary search: a song may change tempo on every beat, and walking the
+    // changes for every event made a long song's conversion quadratic.
+    std::vector<long long> tempostart(tempos.size());
+    for (std::size_t i = 1; i < tempos.size(); i++)
+        tempostart[i] = tempostart[i - 1] +
+                        (long long)(tempos[i].tick - tempos[i - 1].tick) * tempos[i - 1].tempo;
     auto midtime = [&](uint32_t tick) {
-        long long t = 0;
-        uint32_t at = 0, tempo = tempos[0].tempo;
-        for (const auto& p : tempos) {
-            if (p.tick > tick) break;
-            t += (long long)(p.tick - at) * tempo;
-            at = p.tick;
-            tempo = p.tempo;
-        }
-        return t + (long long)(tick - at) * tempo;
+        // The last change at or before `tick` (the first is at tick 0).
+        auto after = std::upper_bound(tempos.begin() + 1, tempos.end(), tick,
+                                      [](uint32_t t, const tempopoint& p) { return t < p.tick; });
+        std::size_t i = std::size_t(after - tempos.begin()) - 1;
+        return tempostart[i] + (long long)(tick - tempos[i].tick) * tempos[i].tempo;
     };
     auto cmftick = [&](uint32_t tick) {
         long long num = midtime(tick) << finer, den = (long long)fastest << coarser;

@@ -18,6 +18,41 @@
 
 namespace {
 
+// The rate of the nearest time constant (a block's rate is 1,000,000 /
+// (256 - constant)): a voice file's sound is at that rate, so it keeps its
+// pitch.
+long timeconstant(uint32_t rate)
+{
+    return std::clamp(std::lround(256.0 - 1000000.0 / rate), 0L, 255L);
+}
+double blockrateof(uint32_t rate)
+{
+    return 1000000.0 / double(256 - timeconstant(rate));
+}
+
+// The most sound a voice file is made with: sixteen times what the game
+// loads of one (it plays nothing of a longer sound, see writevoc), room
+// for a sound to be trimmed later, and a bound on what a small compressed
+// file may be decoded into (an hour of silence is a few hundred kilobytes
+// of Ogg Vorbis and gigabytes of samples).
+constexpr size_t maxvoicedata = 16 * size_t(maxfarbuffer);
+
+// Empty when `frames` at `rate` make at most maxvoicedata bytes of sound;
+// else the refusal, naming the limit.
+std::string toolong(uint32_t rate, uint64_t frames)
+{
+    const double blockrate = blockrateof(rate);
+    if (double(frames) * blockrate / rate <= double(maxvoicedata)) return {};
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "the sound is %s%.1f s long; a voice file holds at most %.1f s of it at "
+                  "%.0f Hz (1,048,512 bytes), and the game loads at most 65,532 bytes "
+                  "(%.1f s)",
+                  double(frames) > 1e9 ? "over " : "", std::min(double(frames), 1e9) / rate,
+                  double(maxvoicedata) / blockrate, blockrate, double(maxfarbuffer) / blockrate);
+    return text;
+}
+
 struct wavdata {
     uint32_t rate = 0;
     int channels = 0;
@@ -62,6 +97,8 @@ bool readwav(const std::vector<uint8_t>& f, wavdata& w, std::string& error)
             size_t bytes = bits / 8;
             size_t n = std::min<size_t>(len, avail) / bytes;
             n -= n % size_t(w.channels);
+            error = toolong(w.rate, n / size_t(w.channels));
+            if (!error.empty()) return false;
             w.samples.resize(n);
             for (size_t i = 0; i < n; i++) {
                 const uint8_t* s = p + i * bytes;
@@ -154,8 +191,7 @@ int writevoc(const std::string& cmd, const std::string& in, const wavdata& w,
             sum += w.samples[i * size_t(w.channels) + size_t(c)];
         mono[i] = sum / float(w.channels);
     }
-    long tc = std::clamp(std::lround(256.0 - 1000000.0 / w.rate), 0L, 255L);
-    double blockrate = 1000000.0 / double(256 - tc);
+    double blockrate = blockrateof(w.rate);
     mono = resample(mono, 1, blockrate / w.rate);
     if (mono.empty() && frames > 0) return tool::fail(cmd, in + ": cannot resample the sound");
     std::vector<uint8_t> pcm(mono.size());
@@ -195,7 +231,7 @@ int fromaudio(const std::string& in, const std::string& out)
     std::string error;
     if (!tool::readfile(in, file, error)) return tool::fail(cmd, error);
     codec::sound snd;
-    if (!codec::readaudio(file, snd, error)) return tool::fail(cmd, in + ": " + error);
+    if (!codec::readaudio(file, snd, error, toolong)) return tool::fail(cmd, in + ": " + error);
     wavdata w{snd.rate, snd.channels, std::move(snd.samples)};
     return writevoc(cmd, in, w, out);
 }

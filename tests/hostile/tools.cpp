@@ -44,6 +44,31 @@ bytes repeat(unsigned count, const bytes& body)
 
 const std::string zuktool = ZUK_BIN_DIR "/zuktool";
 
+bytes be32(uint32_t v)
+{
+    return {char(v >> 24), char(v >> 16 & 0xFF), char(v >> 8 & 0xFF), char(v & 0xFF)};
+}
+// A type 0 Standard MIDI File of one track holding `events` (delta times
+// and all), then its end.
+bytes midi(const bytes& events)
+{
+    bytes track = events + bytes{0, char(0xFF), 0x2F, 0};
+    return "MThd" + be32(6) + bytes{0, 0, 0, 1, 0, 96} + "MTrk" + be32(uint32_t(track.size())) +
+           track;
+}
+// A Tiled map of width x height around `inside` (the layer and all).
+bytes tmx(const std::string& size, const bytes& inside)
+{
+    return "<?xml version=\"1.0\"?>\n<map orientation=\"orthogonal\" " + size +
+           " tilewidth=\"16\" tileheight=\"16\">\n<tileset firstgid=\"1\" "
+           "source=\"scene.tsx\"/>\n" +
+           inside + "</map>\n";
+}
+bool have(const char* program)
+{
+    return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
 class toolstest : public hostile::scratch {
   protected:
     // A library of one 3-byte file whose stored name, 11 characters, is
@@ -157,9 +182,107 @@ TEST_F(toolstest, HostileInputsEndQuicklyWithTheirMessage)
          {"map", "from-text", in, out},
          1,
          "holds no map rows"},
+        {"voc from-audio: an hour of silence",
+         [&] {
+             if (have("sox"))
+                 std::system(("sox -n -r 8000 -c 1 '" + in + ".flac' trim 0 3600").c_str());
+         },
+         {"voc", "from-audio", in + ".flac", out},
+         1,
+         "a voice file holds at most"},
+        {"voc from-wav: 40 minutes at 24 kHz",
+         [&] {
+             hostile::spit(in, "RIFF" + le32(36 + 57600000) + "WAVEfmt " + le32(16) + le16(1) +
+                                   le16(1) + le32(24000) + le32(24000) + le16(1) + le16(8) +
+                                   "data" + le32(57600000) + bytes(57600000, '\x80'));
+         },
+         {"voc", "from-wav", in, out},
+         1,
+         "a voice file holds at most",
+         128 * 1024},
+        {"cmf from-midi: 100,000 tempo changes among 100,000 notes",
+         [&] {
+             bytes events;
+             for (int i = 0; i < 100000; i++)
+                 events += bytes{0, char(0xFF), 0x51, 3, 7, char(0xA1), char(i & 0xFF)} +
+                           bytes{1, char(0x90), 60, char(i & 1 ? 0 : 100)};
+             hostile::spit(in, midi(events));
+         },
+         {"cmf", "from-midi", in, out},
+         1,
+         "the game loads at most 65,532"},
+        {"cmf from-midi: 300,000 pitch bends",
+         [&] {
+             bytes events;
+             for (int i = 0; i < 300000; i++)
+                 events += bytes{1, char(0xE0), 0, 64};
+             hostile::spit(in, midi(bytes{0, char(0x90), 60, 100} + events));
+         },
+         {"cmf", "from-midi", in, out},
+         1,
+         "more than 262144 events"},
+        {"cmf from-midi: a --sbi that is not PROGRAM=FILE",
+         [&] {
+             hostile::spit(in, midi(bytes{0, char(0x90), 60, 100}));
+         },
+         {"cmf", "from-midi", in, out, "--sbi", "piano.sbi"},
+         2,
+         "is not PROGRAM=FILE.sbi"},
+        {"cmf from-midi: a --sbi of an unknown program",
+         [&] {
+             hostile::spit(in, midi(bytes{0, char(0x90), 60, 100}));
+         },
+         {"cmf", "from-midi", in, out, "--sbi", "200=piano.sbi"},
+         2,
+         "PROGRAM is 0..127"},
+        {"map from-tmx: one tag of 40,000 attributes",
+         [&] {
+             bytes many;
+             for (int i = 0; i < 40000; i++)
+                 many += " a" + std::to_string(i) + "=\"1\"";
+             hostile::spit(in, tmx("width=\"1\" height=\"1\"" + many, ""));
+         },
+         {"map", "from-tmx", in, out},
+         1,
+         "more than 64 attributes (line 2)"},
+        {"map from-tmx: 300,000 <tile> elements",
+         [&] {
+             bytes tiles;
+             for (int i = 0; i < 300000; i++)
+                 tiles += "<tile gid=\"1\"/>\n";
+             hostile::spit(
+                 in, tmx("width=\"2\" height=\"2\"",
+                         "<layer width=\"2\" height=\"2\"><data>" + tiles + "</data></layer>"));
+         },
+         {"map", "from-tmx", in, out},
+         1,
+         "XML elements; a level of at most 255 x 255 cells"},
+        {"map from-tmx: 7 MB of base64 for four cells",
+         [&] {
+             hostile::spit(in, tmx("width=\"2\" height=\"2\"",
+                                   "<layer width=\"2\" height=\"2\"><data encoding=\"base64\">" +
+                                       bytes(7000000, 'A') + "</data></layer>"));
+         },
+         {"map", "from-tmx", in, out},
+         1,
+         "the layer holds 5 or more tiles; 2 x 2 needs 4"},
+        {"map from-tmx: 20 MB",
+         [&] { hostile::spit(in, tmx("width=\"2\" height=\"2\"", bytes(20000000, ' '))); },
+         {"map", "from-tmx", in, out},
+         1,
+         "larger than 8 MiB"},
+        {"map from-tmx: a width of 1e3",
+         [&] { hostile::spit(in, tmx("width=\"1e3\" height=\"1\"", "")); },
+         {"map", "from-tmx", in, out},
+         1,
+         "no whole-number 'width' attribute ('1e3')"},
     };
     for (const auto& c : cases) {
         c.setup();
+        if (c.args.size() > 2 && c.args[2].ends_with(".flac") && !have("sox")) {
+            std::printf("skipped '%s': sox is not installed\n", c.name);
+            continue;
+        }
         std::vector<std::string> args = {zuktool};
         args.insert(args.end(), c.args.begin(), c.args.end());
         hostile::result r = hostile::run(args, dir);

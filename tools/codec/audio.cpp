@@ -55,7 +55,8 @@ sf_count_t memtell(void* user)
 // ...), as float samples.
 } // namespace
 
-bool readaudio(const std::vector<uint8_t>& f, sound& w, std::string& error)
+bool readaudio(const std::vector<uint8_t>& f, sound& w, std::string& error,
+               const lengthcheck& toolong)
 {
     SF_VIRTUAL_IO io = {memlength, memseek, memread, memwrite, memtell};
     memoryfile m{&f};
@@ -73,6 +74,15 @@ bool readaudio(const std::vector<uint8_t>& f, sound& w, std::string& error)
         sf_close(snd);
         return false;
     }
+    // The length the header states, when it states one, refuses a sound
+    // before anything is decoded.
+    if (toolong && info.frames > 0 && info.frames < SF_COUNT_MAX) {
+        error = toolong(w.rate, uint64_t(info.frames));
+        if (!error.empty()) {
+            sf_close(snd);
+            return false;
+        }
+    }
     // The frame count a header states can be anything; read in pieces up to
     // a bound (an hour at the highest rate) rather than trusting it.
     const size_t limit = size_t(3600) * 192000 * size_t(w.channels);
@@ -81,8 +91,9 @@ bool readaudio(const std::vector<uint8_t>& f, sound& w, std::string& error)
         sf_count_t got = sf_readf_float(snd, piece.data(), 4096);
         if (got <= 0) break;
         w.samples.insert(w.samples.end(), piece.begin(), piece.begin() + long(got) * w.channels);
-        if (w.samples.size() > limit) {
-            error = "longer than an hour";
+        if (toolong) error = toolong(w.rate, w.samples.size() / size_t(w.channels));
+        if (w.samples.size() > limit) error = "longer than an hour";
+        if (!error.empty()) {
             sf_close(snd);
             return false;
         }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,13 @@ struct sound {
 };
 
 // Any file libsndfile reads, 1..8 channels, 1..192 kHz, at least one sample.
-bool readaudio(const std::vector<uint8_t>& file, sound& s, std::string& error);
+// `toolong`, when given, is asked about the length before any sample is
+// decoded (with the frame count the header states, when it states one)
+// and again as the frames come in: a message from it refuses the file, so
+// that a small file holding hours of sound is never decoded in full.
+using lengthcheck = std::function<std::string(uint32_t rate, uint64_t frames)>;
+bool readaudio(const std::vector<uint8_t>& file, sound& s, std::string& error,
+               const lengthcheck& toolong = {});
 
 // ---------------------------------------------------------------- MIDI
 

@@ -118,7 +118,8 @@ struct streamreader {
             else
                 out.push_back({tick, track, port, {first, second}});
             if (out.size() > limit)
-                throw failure{what + " holds more than " + std::to_string(limit) + " events"};
+                throw failure{what + " holds more than " + std::to_string(limit) +
+                              " events (a song of the game holds at most 32,766)"};
         }
         if (endrequired) throw failure{what + " ends without its end-of-track event"};
         return tick;
@@ -152,7 +153,13 @@ void putstream(std::vector<uint8_t>& out, const std::vector<timedevent>& events,
     out.insert(out.end(), {0xFF, 0x2F, 0x00});
 }
 
-constexpr std::size_t eventlimit = 4000000;
+// A song of the game is at most 65,532 bytes, and an event takes at least
+// two of them (a delta time and a data byte under running status): 32,766
+// events at most. Eight times that leaves room for what the conversion
+// drops (pitch bends, aftertouch, controllers the player ignores) and for
+// a song cut short with --length, and keeps a hostile file of millions of
+// events from costing hundreds of megabytes.
+constexpr std::size_t eventlimit = 262144;
 
 } // namespace
 

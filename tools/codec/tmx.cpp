@@ -2,6 +2,7 @@
 #include <tinyxml2.h>
 #include <zlib.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,15 +18,121 @@ struct tmxerror {
     std::string message;
 };
 
+// A whole number as the text says it, all of it: an optional sign, then
+// digits, with blanks around. tinyxml2's own reading stops at the first
+// character that is not a digit, so "1e3" would be 1 and "12abc" 12.
+bool wholenumber(const char* text, long long& v)
+{
+    const char* p = text;
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
+        p++;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+') p++;
+    if (*p < '0' || *p > '9') return false;
+    v = 0;
+    for (; *p >= '0' && *p <= '9'; p++) {
+        v = v * 10 + (*p - '0');
+        if (v > 0xFFFFFFFFll) return false;
+    }
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
+        p++;
+    if (*p) return false;
+    if (negative) v = -v;
+    return true;
+}
+
 int attribute(const tinyxml2::XMLElement* e, const char* name, const std::string& where)
 {
-    int v = 0;
-    if (e->QueryIntAttribute(name, &v) != tinyxml2::XML_SUCCESS)
-        throw tmxerror{where + " has no whole-number '" + name + "' attribute"};
+    const char* text = e->Attribute(name);
+    long long v = 0;
+    if (!text || !wholenumber(text, v) || v < INT_MIN || v > INT_MAX)
+        throw tmxerror{where + " has no whole-number '" + name + "' attribute" +
+                       (text ? " ('" + std::string(text).substr(0, 40) + "')" : "")};
+    return int(v);
+}
+
+// An attribute that may be left out, then `otherwise`.
+long long attribute(const tinyxml2::XMLElement* e, const char* name, const std::string& where,
+                    long long otherwise)
+{
+    if (!e->Attribute(name)) return otherwise;
+    const char* text = e->Attribute(name);
+    long long v = 0;
+    if (!wholenumber(text, v))
+        throw tmxerror{where + " has a '" + name + "' attribute that is not a whole number ('" +
+                       std::string(text).substr(0, 40) + "')"};
     return v;
 }
 
-std::vector<uint8_t> base64(const char* text)
+// What a map of the game can hold, checked over the text before the XML
+// parser sees it: tinyxml2 keeps every element and attribute in memory (a
+// quarter of a kilobyte an element), and checks each new attribute against
+// all the others of its tag, which makes a tag of many attributes cost
+// their square. A level is at most 255 x 255 cells, one <tile> element
+// each in the XML encoding, with a few dozen elements around them.
+constexpr std::size_t maxcells = 255 * 255;
+constexpr std::size_t maxelements = maxcells + 4096;
+constexpr std::size_t maxattributes = maxcells + 16384;
+constexpr std::size_t maxtagattributes = 64;
+
+void prescan(const std::string& text)
+{
+    std::size_t elements = 0, attributes = 0;
+    int line = 1;
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size; i++) {
+        if (text[i] == '\n') line++;
+        if (text[i] != '<') continue;
+        auto skipto = [&](const char* end) {
+            std::size_t at = text.find(end, i);
+            at = at == std::string::npos ? size : at;
+            for (std::size_t k = i; k < at; k++)
+                line += text[k] == '\n';
+            i = at;
+        };
+        if (text.compare(i, 4, "<!--") == 0) {
+            skipto("-->");
+            continue;
+        }
+        if (text.compare(i, 9, "<![CDATA[") == 0) {
+            skipto("]]>");
+            continue;
+        }
+        if (i + 1 < size && (text[i + 1] == '?' || text[i + 1] == '!' || text[i + 1] == '/')) {
+            skipto(">");
+            continue;
+        }
+        // An opening tag: its attributes are the '=' outside quotes.
+        if (++elements > maxelements)
+            throw tmxerror{"more than " + std::to_string(maxelements) +
+                           " XML elements; a level of at most 255 x 255 cells needs far fewer"};
+        std::size_t here = 0;
+        char quote = 0;
+        for (i++; i < size; i++) {
+            char c = text[i];
+            if (c == '\n') line++;
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '=') {
+                if (++here > maxtagattributes)
+                    throw tmxerror{"a tag with more than " + std::to_string(maxtagattributes) +
+                                   " attributes (line " + std::to_string(line) +
+                                   "); a Tiled map's tags have a dozen at most"};
+                if (++attributes > maxattributes)
+                    throw tmxerror{"more than " + std::to_string(maxattributes) +
+                                   " XML attributes; a level of at most 255 x 255 cells needs "
+                                   "far fewer"};
+            } else if (c == '>' || c == '<') {
+                break;
+            }
+        }
+        if (i < size && text[i] == '<') i--;
+    }
+}
+
+std::vector<uint8_t> base64(const char* text, std::size_t most)
 {
     std::vector<uint8_t> out;
     uint32_t acc = 0;
@@ -54,6 +161,7 @@ std::vector<uint8_t> base64(const char* text)
         if (bits >= 8) {
             bits -= 8;
             out.push_back(uint8_t(acc >> bits));
+            if (out.size() >= most) break;
         }
     }
     return out;
@@ -81,6 +189,7 @@ std::vector<uint8_t> inflate(const std::vector<uint8_t>& in, std::size_t expecte
 
 levelmap parse(const std::string& text)
 {
+    prescan(text);
     tinyxml2::XMLDocument doc;
     if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
         throw tmxerror{"not well-formed XML (line " + std::to_string(doc.ErrorLineNum()) +
@@ -90,11 +199,11 @@ levelmap parse(const std::string& text)
     const char* orientation = map->Attribute("orientation");
     if (orientation && std::strcmp(orientation, "orthogonal") != 0)
         throw tmxerror{std::string("the map is ") + orientation + "; the game's is orthogonal"};
-    if (map->IntAttribute("infinite", 0))
+    if (attribute(map, "infinite", "<map>", 0))
         throw tmxerror{"an infinite map; the game needs a fixed size (Map > Map "
                        "Properties, Infinite off)"};
-    int tw = map->IntAttribute("tilewidth", tilesize),
-        th = map->IntAttribute("tileheight", tilesize);
+    long long tw = attribute(map, "tilewidth", "<map>", tilesize),
+              th = attribute(map, "tileheight", "<map>", tilesize);
     if (tw != tilesize || th != tilesize)
         throw tmxerror{"tiles of " + std::to_string(tw) + " x " + std::to_string(th) +
                        "; the game's are 16 x 16"};
@@ -140,8 +249,13 @@ levelmap parse(const std::string& text)
     const char* compression = data->Attribute("compression");
     const char* body = data->GetText() ? data->GetText() : "";
     if (!encoding) {
-        for (const auto* t = data->FirstChildElement("tile"); t; t = t->NextSiblingElement("tile"))
-            gids.push_back(t->UnsignedAttribute("gid", 0));
+        for (const auto* t = data->FirstChildElement("tile"); t && gids.size() <= n;
+             t = t->NextSiblingElement("tile")) {
+            long long gid = attribute(t, "gid", "a <tile>", 0);
+            if (gid < 0 || gid > 0xFFFFFFFFll)
+                throw tmxerror{"a <tile> with gid " + std::to_string(gid) + ", not a tile"};
+            gids.push_back(uint32_t(gid));
+        }
     } else if (!std::strcmp(encoding, "csv")) {
         std::string s(body);
         std::size_t at = 0;
@@ -161,7 +275,11 @@ levelmap parse(const std::string& text)
             if (gids.size() > n) break;
         }
     } else if (!std::strcmp(encoding, "base64")) {
-        std::vector<uint8_t> bytes = base64(body);
+        // The layer's bytes: four a cell, and a compressed stream is at
+        // most a little larger than what it holds; decoding stops past
+        // that, so a huge body is not turned into a huge buffer.
+        std::vector<uint8_t> bytes =
+            base64(body, compression && *compression ? 8 * n + 4096 : 4 * (n + 1));
         if (compression && (!std::strcmp(compression, "zlib") || !std::strcmp(compression, "gzip")))
             bytes = inflate(bytes, 4 * n);
         else if (compression && *compression)
