@@ -129,10 +129,10 @@ const knob knobs[] = {
          if (v != "integer") settings().feel.sharp = v == "sharp";
      }},
     {.options = {{"--pace", "RATE", "game: 70 ticks a second, each refresh shows the newest frame (default);"
-                  " display: the game ticks at the display's refresh (window)"}},
+                  " display: the program ticks at the display's refresh (window)"}},
      .section = "window", .name = "pacing", .type = choice, .fallback = "game", .choices = "game|display",
      .help = "game: 70 frames a second, each refresh of the display shows the newest; display: the "
-             "game runs at the display's refresh rate (--pace)",
+             "program runs at the display's refresh rate (--pace)",
      .apply = [](const std::string& v) {
          settings().feel.pace = v == "display" ? feelsettings::displayrate : feelsettings::gamerate;
      }},
@@ -173,7 +173,7 @@ const knob knobs[] = {
     {.section = "audio", .name = "buffer", .type = number, .fallback = "512", .low = 64, .high = 8192,
      .help = "the audio device's buffer in samples (smaller: sooner heard; larger: fewer drop-outs)"},
     {.section = "screenshots", .name = "folder", .type = text,
-     .help = "where F12 writes screenshots (unset: zuk under the pictures folder)"},
+     .help = "where F12 writes screenshots (unset: PROGRAM under the pictures folder)"},
 };
 // clang-format on
 

@@ -156,6 +156,9 @@ void machineboot(int argc, char** argv, const programinfo& program, const backen
     s.program = program.name;
     s.title = program.title ? program.title : program.name;
     s.helptext = program.helptext ? program.helptext : "";
+    s.helpfooter = program.helpfooter ? program.helpfooter : "";
+    s.shotname = program.shotname ? program.shotname : s.program + "-shot";
+    s.padmap = program.padmap;
     char cwd[PATH_MAX];
     if (getcwd(cwd, sizeof cwd)) s.startdir = cwd;
     readsettings(argc, argv, program);

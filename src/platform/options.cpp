@@ -59,34 +59,13 @@ const std::vector<programoption>& machinerows()
     return rows;
 }
 
-// What --help says after the options and the program's own text.
-const char* const helpfooter =
-    "\n"
-    "Keys in the window:\n"
-    "  F11                   fullscreen on and off\n"
-    "  F12                   screenshot (the path is printed)\n"
-    "  Pause                 stop until the next key\n"
-    "\n"
-    "A game controller:\n"
-    "  while the mouse pointer shows (the menus):\n"
-    "  D-pad, left stick     move the pointer\n"
-    "  A, B                  left and right mouse button\n"
-    "  in a flight:\n"
-    "  D-pad, left stick     arrows\n"
-    "  A                     Ctrl (fire)\n"
-    "  B                     Alt (bomb)\n"
-    "  in the option editor, the intro and the INFO picture:\n"
-    "  D-pad up, down        step the digit under the cursor\n"
-    "  D-pad left, right     arrows\n"
-    "  A, B, X               Enter, Esc, Delete\n"
-    "  always:\n"
-    "  X                     Space\n"
-    "  Y                     F10\n"
-    "  Start                 Enter\n"
-    "  Back                  Esc\n"
-    "  Guide                 Pause\n"
-    "  (--set controller.pointer=false: the controller gives keys only,\n"
-    "  as in a flight, everywhere)\n";
+// What --help says after the options and the program's own text: the
+// window's keys, which the machine handles for every program.
+const char* const helpfooter = "\n"
+                               "Keys in the window:\n"
+                               "  F11                   fullscreen on and off\n"
+                               "  F12                   screenshot (the path is printed)\n"
+                               "  Pause                 stop until the next key\n";
 
 const programoption* findoption(const std::string& name)
 {
@@ -206,6 +185,7 @@ void listoptions(std::FILE* out, bool manual)
     if (manual) return;
     if (!settings().helptext.empty()) std::fprintf(out, "\n%s", settings().helptext.c_str());
     std::fputs(helpfooter, out);
+    if (!settings().helpfooter.empty()) std::fprintf(out, "\n%s", settings().helpfooter.c_str());
 }
 
 // Options are applied in the order given, each as soon as it is read, so

@@ -20,6 +20,20 @@ struct programoption {
     void (*apply)(const std::string& value);
 };
 
+// A game controller's button as a PC key, while the program does one of
+// the things the machine tells apart: reads keys through a keyboard
+// handler of its own (keys: a play), through the BIOS (entry: a text
+// field, or the keys of menus without a mouse), or shows the mouse
+// pointer (pointer, where A and B are the mouse's buttons). A row for
+// `always` holds in every mode that has no row of its own for the button.
+// The D-pad and the left stick are the arrows (in entry mode up and down
+// step the digit under the cursor; with the pointer they move it).
+struct padbutton {
+    enum mode { keys, entry, pointer, always } when;
+    const char* button; // the controller's name of it: "a", "b", "x", "y", "start", "back", "guide"
+    const char* key;    // the PC key's script name: "enter", "ctrl", "pause", ...
+};
+
 // What a program tells the machine about itself.
 struct programinfo {
     const char* name;  // in messages: "zuk: cannot ..."
@@ -37,6 +51,14 @@ struct programinfo {
     // written back to) PROGRAM/settings.ini under the config home, unless
     // --headless; --config FILE names a file for any program.
     bool keepssettings = false;
+    // The controller's buttons as keys (none: the D-pad and the stick only).
+    std::span<const padbutton> padmap = {};
+    // What --help says last, after the machine's own lines on the window's
+    // keys (the game tells what its controller does).
+    const char* helpfooter = nullptr;
+    // The name F12's screenshots are numbered after (NAME-1.png, ...);
+    // nullptr: PROGRAM-shot.
+    const char* shotname = nullptr;
 };
 
 // Parses the machine's options and the program's, and brings the chosen

@@ -260,7 +260,10 @@ std::string settingsdocumentation()
             takes = "text";
             break;
         }
-        out += "; " + takes + ": " + r->help + "\n" + r->name + " =" +
+        std::string help = r->help;
+        for (size_t at; (at = help.find("PROGRAM")) != std::string::npos;)
+            help.replace(at, 7, settings().program);
+        out += "; " + takes + ": " + help + "\n" + r->name + " =" +
                (*r->fallback ? std::string(" ") + r->fallback : std::string()) + "\n";
     }
     return out;

@@ -17,6 +17,7 @@
 
 #include "platform/audio.h"
 #include "platform/machine.h"
+#include "platform/options.h"
 
 int main(int argc, char** argv)
 {
@@ -30,7 +31,10 @@ int main(int argc, char** argv)
     for (int i = 3; i < argc; ++i)
         rest.push_back(argv[i]);
     rest.push_back(nullptr);
-    machinestart(int(rest.size()) - 1, rest.data(), "presentprobe");
+    // Its screenshots are named as the game's, which the window tests look for.
+    machinestart(
+        int(rest.size()) - 1, rest.data(),
+        programinfo{.name = "presentprobe", .title = "presentprobe", .shotname = "zuk-shot"});
     setvideomode(0x13);
     if (pattern == "rows")
         for (int y = 0; y < vgaheight; y += 2)

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/machine.h"
+#include "platform/options.h"
 
 namespace {
 
@@ -35,7 +36,10 @@ void fill(int x1, int y1, int x2, int y2, uint8_t colour)
 
 int main(int argc, char** argv)
 {
-    machinestart(argc, argv, "windowprobe");
+    // Its screenshots are named as the game's, which the window tests look for.
+    machinestart(
+        argc, argv,
+        programinfo{.name = "windowprobe", .title = "windowprobe", .shotname = "zuk-shot"});
     registers regs{};
     int33(regs);
     std::printf("mouse %04X %04X\n", regs.ax, regs.bx);

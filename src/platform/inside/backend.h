@@ -110,10 +110,13 @@ struct machinesettings {
     windowsettings window;
     feelsettings feel;
     testsettings test;
-    std::string program;  // in messages: the executable's name until told
-    std::string title;    // the window's
-    std::string helptext; // the program's part of --help, after the options
-    std::string startdir; // the working directory at start-up
+    std::string program;               // in messages: the executable's name until told
+    std::string title;                 // the window's
+    std::string helptext;              // the program's part of --help, after the options
+    std::string helpfooter;            // the program's last words in --help
+    std::string shotname;              // F12's screenshots: NAME-1.png, ...
+    std::span<const padbutton> padmap; // the controller's buttons as keys
+    std::string startdir;              // the working directory at start-up
 };
 machinesettings& settings();
 // machineconfig() for the machine itself (a window that cannot open makes

@@ -155,7 +155,7 @@ void savescreenshot()
     std::string dir = screenshotfolder(settingtext("screenshots", "folder"), program);
     std::string path;
     if (dir.empty() || !makefolders(dir) ||
-        (path = claimnumbered(dir, "zuk-shot", "png")).empty()) {
+        (path = claimnumbered(dir, settings().shotname, "png")).empty()) {
         std::fprintf(stderr, "%s: no screenshot: cannot write into the folder %s\n",
                      program.c_str(), dir.empty() ? "(none: HOME is not set)" : dir.c_str());
         return;

@@ -1,26 +1,22 @@
-// Game controllers. The game reads only keys and the mouse, so a controller
-// is worked into those, by what the program is doing:
+// Game controllers. A program of the machine reads keys and the mouse, so
+// a controller is worked into those, by what the program is doing:
 //
-// - The mouse pointer shows (the menus, with a mouse): the left stick and
-//   the D-pad move the pointer, smoothly and faster the longer they are
-//   held, across the whole screen in about a second; A is the left button,
-//   B the right.
-// - A play (its own keyboard handler on the keyboard interrupt): the D-pad
-//   and the left stick are the grey arrow keys, A is Ctrl (fire), B is Alt
-//   (bomb).
-// - Otherwise the program reads keys through the BIOS: the introduction,
-//   the information picture, the option editor's entry field (and, without
-//   a mouse, the menus' keys once the entry field reads them). There the
-//   D-pad's left and right are the arrow keys, up and down step the digit
-//   under the cursor (typed over it, the cursor kept on it), A is Enter,
-//   B is Esc and X is Delete.
-// - Always: X is Space, Y is F10 (the menu bar), Start is Enter, Back is
-//   Esc, Guide is Pause.
+// - The mouse pointer shows: the left stick and the D-pad move the
+//   pointer, smoothly and faster the longer they are held, across the
+//   whole screen in about a second; A is the left button, B the right.
+// - The program has its own keyboard handler on the keyboard interrupt
+//   (keys): the D-pad and the left stick are the grey arrow keys.
+// - Otherwise the program reads keys through the BIOS (entry: an entry
+//   field, and, without a mouse, a menu's keys once an entry field reads
+//   them). There the D-pad's left and right are the arrow keys, up and
+//   down step the digit under the cursor (typed over it, the cursor kept
+//   on it).
+// - The other buttons are the keys the program's map names for the mode,
+//   or for every mode (programinfo::padmap, platform/options.h).
 //
-// Without a mouse the menus are worked as keys: D-pad arrows, Y F10, Start
-// Enter. A button lets go of whatever it did when it was pressed, whatever
-// the program does by then; a key goes down when the first of its sources
-// does and up when the last lets go.
+// A button lets go of whatever it did when it was pressed, whatever the
+// program does by then; a key goes down when the first of its sources does
+// and up when the last lets go.
 #include "platform/sdl/sdlpad.h"
 
 #include <algorithm>
@@ -28,8 +24,13 @@
 #include <map>
 #include <string>
 
+#include <cstdio>
+#include <vector>
+
 #include "platform/inside/backend.h"
+#include "platform/options.h"
 #include "platform/scancodes.h"
+#include "platform/script.h"
 #include "platform/sdl/sdlpadscript.h"
 
 using namespace sdl;
@@ -47,9 +48,33 @@ consteval padkey key(std::string_view name)
 }
 
 constexpr padkey up = key("up"), down = key("down"), left = key("left"), right = key("right");
-constexpr padkey pausekey = {scanpauseprefix, false};
 
 enum class padmode { keys, pointer, entry };
+
+// The program's map, its names looked up once: a row for a mode, or for
+// every mode (always).
+struct padrow {
+    padbutton::mode when;
+    int button;
+    padkey k;
+};
+std::vector<padrow> padrows;
+
+void readpadmap()
+{
+    padrows.clear();
+    for (const padbutton& b : settings().padmap) {
+        int button = int(SDL_GameControllerGetButtonFromString(b.button));
+        padkey k{};
+        if (button < 0 || !keybyname(b.key, k.make, k.extended)) {
+            std::fprintf(stderr, "%s: controller map: no %s '%s'; left out\n",
+                         settings().program.c_str(), button < 0 ? "button" : "key",
+                         button < 0 ? b.button : b.key);
+            continue;
+        }
+        padrows.push_back({b.when, button, k});
+    }
+}
 
 padmode currentmode()
 {
@@ -131,28 +156,20 @@ void setmouse(int bit, bool on)
     out.pointer(x, y, mousebits);
 }
 
-// The same button in every mode.
-bool commonkey(int button, padkey& k)
+// The key the program's map gives a button in a mode: the mode's own
+// row, else the row for every mode.
+bool mappedkey(padmode m, int button, padkey& k)
 {
-    switch (button) {
-    case SDL_CONTROLLER_BUTTON_X:
-        k = key("space");
-        return true;
-    case SDL_CONTROLLER_BUTTON_Y:
-        k = key("f10");
-        return true;
-    case SDL_CONTROLLER_BUTTON_START:
-        k = key("enter");
-        return true;
-    case SDL_CONTROLLER_BUTTON_BACK:
-        k = key("esc");
-        return true;
-    case SDL_CONTROLLER_BUTTON_GUIDE: // pauses, and again goes on
-        k = pausekey;
-        return true;
-    default:
-        return false;
-    }
+    padbutton::mode when = m == padmode::keys    ? padbutton::keys
+                           : m == padmode::entry ? padbutton::entry
+                                                 : padbutton::pointer;
+    for (padbutton::mode look : {when, padbutton::always})
+        for (const padrow& r : padrows)
+            if (r.when == look && r.button == button) {
+                k = r.k;
+                return true;
+            }
+    return false;
 }
 
 // Steps the digit under the entry field's cursor and types it there; the
@@ -200,22 +217,15 @@ action pressbutton(int button)
             keyhold(dir == 1 ? left : right);
             return a;
         }
-        if (button == SDL_CONTROLLER_BUTTON_A) keyhold(key("enter"));
-        if (button == SDL_CONTROLLER_BUTTON_B) keyhold(key("esc"));
-        if (button == SDL_CONTROLLER_BUTTON_X) keyhold(key("delete"));
-        if (a.what != action::none) return a;
         break;
     case padmode::keys:
         if (dir) {
             keyhold(dir == 1 ? left : dir == 2 ? right : dir == 4 ? up : down);
             return a;
         }
-        if (button == SDL_CONTROLLER_BUTTON_A) keyhold(key("ctrl"));
-        if (button == SDL_CONTROLLER_BUTTON_B) keyhold(key("alt"));
-        if (a.what != action::none) return a;
         break;
     }
-    if (commonkey(button, k)) keyhold(k);
+    if (mappedkey(mode, button, k)) keyhold(k);
     return a;
 }
 
@@ -288,6 +298,7 @@ void release(SDL_JoystickID id)
 void padstart()
 {
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    readpadmap();
     attachvirtualpad();
 }
 
