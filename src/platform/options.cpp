@@ -13,6 +13,8 @@
 #include "platform/settings.h"
 #include "zukinstall.h"
 
+namespace zuk {
+
 namespace {
 
 std::span<const programoption> programrows;
@@ -237,3 +239,5 @@ void parseoptions(int argc, char** argv, std::span<const programoption> rows)
         o->apply(value);
     }
 }
+
+} // namespace zuk

@@ -18,6 +18,8 @@
 #include "platform/audio.h"
 #include "platform/machine.h"
 
+using namespace zuk;
+
 int main(int argc, char** argv)
 {
     if (argc < 3) {

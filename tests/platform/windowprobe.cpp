@@ -14,6 +14,8 @@
 
 #include "platform/machine.h"
 
+using namespace zuk;
+
 namespace {
 
 interrupthandler previous;

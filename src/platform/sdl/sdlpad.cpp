@@ -32,6 +32,8 @@
 #include "platform/scancodes.h"
 #include "platform/sdl/sdlpadscript.h"
 
+namespace zuk {
+
 using namespace sdl;
 
 namespace {
@@ -399,3 +401,5 @@ void padframe(const padoutput& output)
     lasty = int(pointery);
     if (lastx != x || lasty != y) out.pointer(lastx, lasty, mousebits);
 }
+
+} // namespace zuk
