@@ -24,6 +24,8 @@
 #include "gfx/gfx.h"
 #include "platform/machine.h"
 
+using namespace zuk;
+
 namespace {
 
 constexpr int fileframes = 2000;

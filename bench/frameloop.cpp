@@ -21,6 +21,8 @@
 #include "scroll/scroll.h"
 #include "zuksettings.h"
 
+using namespace zuk;
+
 namespace {
 
 block plainblock(int w, int h, int colour)

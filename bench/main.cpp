@@ -5,6 +5,8 @@
 
 #include "platform/machine.h"
 
+using namespace zuk;
+
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);

@@ -15,6 +15,8 @@
 #include "scroll/map.h"
 #include "scroll/scroll.h"
 
+using namespace zuk;
+
 namespace {
 
 constexpr int columns = 17, rows = 7;

@@ -10,6 +10,8 @@
 #include "formats/picturefile.h"
 #include "formats/spritefile.h"
 
+using namespace zuk;
+
 namespace {
 
 bool inside(const uint8_t* p, std::size_t n, const uint8_t* data, std::size_t size)

@@ -4,6 +4,8 @@
 #include "formats/flidecode.h"
 #include "fuzzmachine.h"
 
+using namespace zuk;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::startmachine();

@@ -10,6 +10,8 @@
 #include "fuzzmachine.h"
 #include "text/font.h"
 
+using namespace zuk;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::startmachine();

@@ -32,6 +32,8 @@
 #include "gfx/gfx.h"
 #include "platform/machine.h"
 
+using namespace zuk;
+
 namespace fuzz {
 
 struct fatalend {};

@@ -2,6 +2,8 @@
 // entry it gives must lie inside the input, or be marked as cut short.
 #include "formats/libfile.h"
 
+using namespace zuk;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     libdirectory dir;

@@ -4,6 +4,8 @@
 #include "resource/resource.h"
 #include "zuksettings.h"
 
+using namespace zuk;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::startmachine();

@@ -2,6 +2,8 @@
 #include "scroll/map.h"
 #include "fuzzmachine.h"
 
+using namespace zuk;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::startmachine();

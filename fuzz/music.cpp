@@ -7,6 +7,8 @@
 #include "sound/cmfplayer.h"
 #include "sound/fmdriver.h"
 
+using namespace zuk;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::startmachine(true);

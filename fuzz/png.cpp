@@ -2,6 +2,8 @@
 // command: libpng's errors must come back as a refusal that leaks nothing.
 #include "formats/pngfile.h"
 
+using namespace zuk;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     pngimage image;

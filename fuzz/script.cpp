@@ -4,6 +4,8 @@
 
 #include "platform/script.h"
 
+using namespace zuk;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string text(reinterpret_cast<const char*>(data), size);

@@ -2,6 +2,8 @@
 #include "fuzzmachine.h"
 #include "resource/resource.h"
 
+using namespace zuk;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::startmachine();

@@ -7,6 +7,8 @@
 #include "formats/pngfile.h"
 #include "fuzztool.h"
 
+using namespace zuk;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::startmachine();

@@ -6,6 +6,8 @@
 
 #include "formats/vocfile.h"
 
+using namespace zuk;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // A file with the header is decoded from where the header says the

@@ -7,6 +7,8 @@
 #include "fuzzmachine.h"
 #include "sound/voice.h"
 
+using namespace zuk;
+
 namespace {
 std::string driverpath;
 }

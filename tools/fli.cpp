@@ -11,6 +11,8 @@
 #include "tools/toolcommon.h"
 #include "tools/zuktool.h"
 
+using namespace zuk;
+
 namespace {
 
 void* heapallocate(uint32_t size)

@@ -11,6 +11,8 @@
 #include "tools/toolcommon.h"
 #include "tools/zuktool.h"
 
+using namespace zuk;
+
 namespace {
 
 const char* sourcehelp = R"(Glyph source (plain text, one statement a line):

@@ -16,6 +16,8 @@
 #include "tools/toolcommon.h"
 #include "tools/zuktool.h"
 
+using namespace zuk;
+
 namespace {
 
 using tool::picture;

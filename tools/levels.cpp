@@ -17,6 +17,8 @@
 #include "tools/toolcommon.h"
 #include "tools/zuktool.h"
 
+using namespace zuk;
+
 namespace fs = std::filesystem;
 
 namespace tool {

@@ -16,6 +16,8 @@
 #include "zukinstall.h"
 #include "zuksettings.h"
 
+using namespace zuk;
+
 namespace {
 
 const char passwordhelp[] = "The library's password, 1..15 characters (default: the build's)";

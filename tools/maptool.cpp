@@ -9,6 +9,8 @@
 #include "tools/toolcommon.h"
 #include "tools/zuktool.h"
 
+using namespace zuk;
+
 namespace {
 
 const char textformat[] =

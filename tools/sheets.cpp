@@ -14,6 +14,8 @@
 #include "tools/toolcommon.h"
 #include "tools/zuktool.h"
 
+using namespace zuk;
+
 namespace {
 
 // "16x16" -> 16, 16; "" -> 0, 0 (the caller's default).

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace zuk;
+
 namespace tool {
 
 bool readfile(const std::string& path, std::vector<uint8_t>& data, std::string& error,

@@ -16,6 +16,8 @@
 #include "tools/toolcommon.h"
 #include "tools/zuktool.h"
 
+using namespace zuk;
+
 namespace {
 
 // The rate of the nearest time constant (a block's rate is 1,000,000 /

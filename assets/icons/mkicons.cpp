@@ -14,6 +14,8 @@
 
 #include "formats/pngfile.h"
 
+using namespace zuk;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -14,6 +14,8 @@
 #include "formats/pngfile.h"
 #include "mkassets.h"
 
+using namespace zuk;
+
 using namespace art;
 namespace fs = std::filesystem;
 

@@ -12,6 +12,8 @@
 #include "platform/machine.h"
 #include "text/font.h"
 
+using namespace zuk;
+
 int main(int argc, char** argv)
 {
     machinestart(argc, argv, "fli");

@@ -16,6 +16,8 @@
 #include "resource/resource.h"
 #include "text/font.h"
 
+using namespace zuk;
+
 namespace {
 
 // A sprite of the screen's pixels in (x, y)-(x + w - 1, y + h - 1).

@@ -10,6 +10,8 @@
 #include "text/menu.h"
 #include "text/textinput.h"
 
+using namespace zuk;
+
 namespace {
 
 int background = 1;

@@ -12,6 +12,8 @@
 #include "resource/resource.h"
 #include "text/font.h"
 
+using namespace zuk;
+
 namespace {
 
 bool writebytes(const char* path, const std::vector<uint8_t>& bytes)

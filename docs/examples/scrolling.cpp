@@ -10,6 +10,8 @@
 #include "scroll/scroll.h"
 #include "text/font.h"
 
+using namespace zuk;
+
 namespace {
 
 // A 16 x 16 tile drawn at the screen's top left, taken as a block.

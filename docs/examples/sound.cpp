@@ -15,6 +15,8 @@
 #include "sound/voice.h"
 #include "text/font.h"
 
+using namespace zuk;
+
 int main(int argc, char** argv)
 {
     machinestart(argc, argv, "sound");

@@ -12,6 +12,8 @@
 #include "formats/flidecode.h"
 #include "platform/machine.h"
 
+namespace zuk {
+
 block fliframebuffer = nullptr;
 int16_t flidelay = 0;
 uint8_t flilastkey = 0;
@@ -188,3 +190,5 @@ void playfli(const char* name)
     }
     closefli();
 }
+
+} // namespace zuk

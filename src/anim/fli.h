@@ -5,6 +5,8 @@
 
 #include "gfx/gfx.h"
 
+namespace zuk {
+
 // The 320x200 block frames are decoded into; set by the caller.
 extern block fliframebuffer;
 // Milliseconds waited after every chunk; never below 0.
@@ -16,3 +18,5 @@ extern int16_t fliframe;
 
 void startfli(const char* name);
 void playfli(const char* name);
+
+} // namespace zuk

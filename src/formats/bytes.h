@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace zuk {
+
 inline uint16_t le16(const uint8_t* p)
 {
     return uint16_t(p[0] | p[1] << 8);
@@ -41,3 +43,5 @@ inline void putle32(std::vector<uint8_t>& out, uint32_t v)
     for (int i = 0; i < 4; i++)
         out.push_back(uint8_t(v >> (8 * i)));
 }
+
+} // namespace zuk

@@ -8,6 +8,8 @@
 #include <immintrin.h>
 #endif
 
+namespace zuk {
+
 std::size_t flimemorysource::read(void* dst, std::size_t n)
 {
     std::size_t got = std::min(n, size - pos);
@@ -386,3 +388,5 @@ flichunkresult flidecodechunk(flisource& in, uint32_t size, uint16_t type, uint8
     }
     return result;
 }
+
+} // namespace zuk

@@ -13,6 +13,8 @@
 
 #include "formats/bytes.h"
 
+namespace zuk {
+
 inline constexpr int fliwidth = 320;
 inline constexpr int fliheight = 200;
 inline constexpr std::size_t fliframesize = 64000;
@@ -107,3 +109,5 @@ inline uint32_t flidword(const uint8_t* p)
 {
     return le32(p);
 }
+
+} // namespace zuk

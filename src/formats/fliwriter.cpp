@@ -11,6 +11,8 @@
 #include "formats/flidecode.h"
 #include "formats/limits.h"
 
+namespace zuk {
+
 namespace {
 
 // A chunk around a body. Its size counts the pad byte that keeps the next
@@ -288,3 +290,5 @@ bool fliwriter::save(const std::string& path, std::string& error) const
     auto data = finish();
     return writewholefile(path, data.data(), data.size(), error);
 }
+
+} // namespace zuk

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace zuk {
+
 class fliwriter {
   public:
     explicit fliwriter(int speed = 5);
@@ -59,3 +61,5 @@ std::vector<uint8_t> fliencodeblack();
 std::vector<uint8_t> fliencodeframe(const std::vector<std::vector<uint8_t>>& chunks);
 // The 128-byte file header for `frames` frames and a file of `size` bytes.
 std::vector<uint8_t> fliencodeheader(uint32_t size, int frames, int speed);
+
+} // namespace zuk

@@ -5,6 +5,8 @@
 
 #include "formats/bytes.h"
 
+namespace zuk {
+
 unsigned glyphbytesperrow(unsigned width)
 {
     if (width == 0) return 1;
@@ -96,3 +98,5 @@ bool buildfont(const std::vector<fontglyph>& glyphs, std::vector<uint8_t>& file,
     }
     return true;
 }
+
+} // namespace zuk

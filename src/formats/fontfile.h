@@ -15,6 +15,8 @@
 #include "formats/limits.h"
 #include "formats/report.h"
 
+namespace zuk {
+
 inline constexpr int fontcodes = 128;
 // The signature in a written font's header bytes 0..14 (never read back).
 inline constexpr char fontsignature[15] = "ZUK FONT 1.0";
@@ -55,3 +57,5 @@ struct fontglyph {
 // pass 65,532 bytes.
 bool buildfont(const std::vector<fontglyph>& glyphs, std::vector<uint8_t>& file,
                std::string& error);
+
+} // namespace zuk

@@ -6,6 +6,8 @@
 #include "formats/bytes.h"
 #include "zuksettings.h"
 
+namespace zuk {
+
 namespace {
 
 // What the library's first two bytes hold; the game does not read them.
@@ -169,3 +171,5 @@ int32_t libcontentseed(const std::vector<std::string>& names,
     }
     return int32_t(h & 0x7fffffffu);
 }
+
+} // namespace zuk

@@ -14,6 +14,8 @@
 
 #include "formats/report.h"
 
+namespace zuk {
+
 inline constexpr int libheadersize = 21;
 inline constexpr int libentrysize = 19;
 inline constexpr int libnamesize = 12;
@@ -79,3 +81,5 @@ std::vector<uint8_t> buildlibrary(int32_t seed, const std::string& password,
 // kept to 31 bits.
 int32_t libcontentseed(const std::vector<std::string>& names,
                        const std::vector<std::vector<uint8_t>>& contents);
+
+} // namespace zuk

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace zuk {
+
 formatreport readmapfile(const uint8_t* data, std::size_t size, mapinfo& map)
 {
     formatreport report;
@@ -37,3 +39,5 @@ std::vector<uint8_t> encodemap(unsigned width, unsigned height, const uint8_t* c
     out.insert(out.end(), cells, cells + n);
     return out;
 }
+
+} // namespace zuk

@@ -9,6 +9,8 @@
 
 #include "formats/report.h"
 
+namespace zuk {
+
 struct mapinfo {
     unsigned width = 0;  // 0 when the byte is not there
     unsigned height = 0; // likewise
@@ -22,3 +24,5 @@ struct mapinfo {
 formatreport readmapfile(const uint8_t* data, std::size_t size, mapinfo& map);
 
 std::vector<uint8_t> encodemap(unsigned width, unsigned height, const uint8_t* cells);
+
+} // namespace zuk

@@ -7,6 +7,8 @@
 #include "formats/bytes.h"
 #include "formats/limits.h"
 
+namespace zuk {
+
 namespace {
 
 std::string sizetext(const pictureheader& h)
@@ -147,3 +149,5 @@ std::vector<uint8_t> encodepak(unsigned width, unsigned height, const uint8_t* p
     out.push_back(1);
     return out;
 }
+
+} // namespace zuk

@@ -13,6 +13,8 @@
 
 #include "formats/report.h"
 
+namespace zuk {
+
 inline constexpr int pictureheadersize = 4;
 
 // The header of a file of `size` bytes; bytes that are not there read as 0.
@@ -40,3 +42,5 @@ std::vector<uint8_t> encodeblk(unsigned width, unsigned height, const uint8_t* p
 // stretch of one pixel would read as the end record, so it becomes a run
 // of 1.
 std::vector<uint8_t> encodepak(unsigned width, unsigned height, const uint8_t* pixels);
+
+} // namespace zuk

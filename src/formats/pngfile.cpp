@@ -11,6 +11,8 @@
 
 #include "host/safefile.h"
 
+namespace zuk {
+
 namespace {
 
 struct filecloser {
@@ -231,3 +233,5 @@ bool readpngmemory(const uint8_t* data, std::size_t size, pngimage& image, std::
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }
+
+} // namespace zuk

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace zuk {
+
 struct pngimage {
     int width = 0;
     int height = 0;
@@ -35,3 +37,5 @@ bool writepngrgb(const std::string& path, int width, int height, const uint8_t* 
 bool readpngindexed(const std::string& path, pngimage& image, std::string& error);
 bool readpngmemory(const uint8_t* data, std::size_t size, pngimage& image, std::string& error);
 inline constexpr std::size_t pngfilelimit = 32u << 20;
+
+} // namespace zuk

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace zuk {
+
 struct formatnote {
     // A fault breaks the format; a warning is a legal file that the game
     // reads otherwise than its writer may have meant.
@@ -38,3 +40,5 @@ struct formatreport {
         notes.push_back({false, where, std::move(what)});
     }
 };
+
+} // namespace zuk

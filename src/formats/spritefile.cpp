@@ -7,6 +7,8 @@
 
 #include "formats/bytes.h"
 
+namespace zuk {
+
 namespace {
 
 bool sametag(const uint8_t* tag)
@@ -100,3 +102,5 @@ std::vector<uint8_t> encodespritefile(const uint8_t* palette,
     }
     return file;
 }
+
+} // namespace zuk

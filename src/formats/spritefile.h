@@ -12,6 +12,8 @@
 
 #include "formats/report.h"
 
+namespace zuk {
+
 inline constexpr char spritetag[] = " Sprite File ";
 inline constexpr int spritetagsize = 13;
 inline constexpr int spritecountoffset = 783;
@@ -52,3 +54,5 @@ struct spriteimage {
 };
 std::vector<uint8_t> encodespritefile(const uint8_t* palette,
                                       const std::map<int, spriteimage>& sprites);
+
+} // namespace zuk

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <utility>
 
+namespace zuk {
+
 namespace {
 
 int16_t alaw(uint8_t v)
@@ -418,3 +420,5 @@ std::vector<uint8_t> vocencode(const std::vector<uint8_t>& pcm8, uint32_t rate)
     f.push_back(0);
     return f;
 }
+
+} // namespace zuk

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace zuk {
+
 // A stretch of sound at one rate and channel count: 16-bit samples,
 // channels interleaved.
 struct vocsegment {
@@ -55,3 +57,5 @@ std::vector<uint8_t> vocheader();
 // A file of one type-1 block (8-bit unsigned mono PCM) per 16 MB piece at
 // `rate` (the time constant's rate nearest to it), ending with a terminator.
 std::vector<uint8_t> vocencode(const std::vector<uint8_t>& pcm8, uint32_t rate);
+
+} // namespace zuk

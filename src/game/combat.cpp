@@ -12,6 +12,8 @@
 #include "scroll/map.h"
 #include "scroll/scroll.h"
 
+using namespace zuk;
+
 enemyentry enemytable[maxenemies];
 int16_t enemycount = 0;
 enemyshot enemyshottable[maxenemyshots];

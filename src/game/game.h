@@ -7,6 +7,8 @@
 #include "text/font.h"
 #include "text/menu.h"
 
+using namespace zuk;
+
 extern font gamefont;
 extern uint8_t gamepalette[768];
 extern block titlepicture;

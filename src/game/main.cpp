@@ -11,6 +11,8 @@
 #include "platform/options.h"
 #include "text/menu.h"
 
+using namespace zuk;
+
 namespace {
 
 // The game's own options, beside the machine's.

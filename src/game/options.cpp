@@ -5,6 +5,8 @@
 #include "game/game.h"
 #include "text/textinput.h"
 
+using namespace zuk;
+
 const char* optionlabels[gameoptioncount] = {
     gameoptiontable[optionscrollspeed].label, gameoptiontable[optionenemyshots].label,
     gameoptiontable[optionshotrate].label, gameoptiontable[optiondeathrate].label};

@@ -13,6 +13,8 @@
 #include "scroll/scroll.h"
 #include "sound/fmdriver.h"
 
+using namespace zuk;
+
 int16_t energy = 0;
 int16_t basestep = 0;
 int16_t shipspeed = 4;

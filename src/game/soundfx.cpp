@@ -6,6 +6,8 @@
 #include "sound/fmdriver.h"
 #include "sound/voice.h"
 
+using namespace zuk;
+
 void soundeffect(int code)
 {
     tracesound(code);

@@ -10,6 +10,8 @@
 #include "platform/machine.h"
 #include "scroll/scroll.h"
 
+using namespace zuk;
+
 namespace {
 
 // Written through the safe writer, and completed by every end of the

@@ -13,6 +13,8 @@
 #include "text/menu.h"
 #include "zuksettings.h"
 
+using namespace zuk;
+
 namespace {
 
 const char* soundlabel(int output)

@@ -9,6 +9,8 @@
 #include "gfx/rowcopy.h"
 #include "platform/machine.h"
 
+namespace zuk {
+
 namespace {
 
 inline int clampto(int v, int max)
@@ -142,3 +144,5 @@ void copyregion(int x1, int y1, int x2, int y2, block source, int dx, int dy, bl
     for (int r = 0; r < rows; r++)
         std::memmove(dst + (dy + r) * 320 + dx, src + from + r * 320, size_t(columns));
 }
+
+} // namespace zuk

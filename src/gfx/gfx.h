@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace zuk {
+
 // A block: 16-bit width, 16-bit height (low byte first), then the pixels
 // row by row. Referred to by the address of its first header byte.
 using block = uint8_t*;
@@ -74,3 +76,5 @@ void copyline(int x1, int y1, int x2, int y2, block source);
 // 320x200 source to (dx, dy) of a 320-wide destination, clipped to the
 // clip window. A null source or destination is the video memory.
 void copyregion(int x1, int y1, int x2, int y2, block source, int dx, int dy, block destination);
+
+} // namespace zuk

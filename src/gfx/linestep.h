@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+namespace zuk {
+
 template <typename F> inline void stepline(int x1, int y1, int x2, int y2, F point)
 {
     int dx = x2 - x1, dy = y2 - y1;
@@ -36,3 +38,5 @@ template <typename F> inline void stepline(int x1, int y1, int x2, int y2, F poi
         }
     }
 }
+
+} // namespace zuk

@@ -6,6 +6,8 @@
 #include "gfx/gfx.h"
 #include "gfx/linestep.h"
 
+namespace zuk {
+
 namespace {
 
 inline void clippedpoint(int x, int y)
@@ -64,3 +66,5 @@ void clearpage(int colour)
 {
     std::memset(page, uint8_t(colour), 64000);
 }
+
+} // namespace zuk

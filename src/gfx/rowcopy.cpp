@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+namespace zuk {
+
 namespace {
 
 typedef uint8_t wide __attribute__((vector_size(32), aligned(1)));
@@ -282,3 +284,5 @@ void transparentrows(uint8_t* to, const uint8_t* from, size_t width, int count, 
 }
 
 } // namespace rowcopy
+
+} // namespace zuk

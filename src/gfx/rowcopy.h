@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace zuk {
+
 namespace rowcopy {
 
 // `count` rows of `width` bytes, the rows `tostride` and `fromstride` bytes
@@ -43,3 +45,5 @@ void useversion(int index);
 const char* versionname();
 
 } // namespace rowcopy
+
+} // namespace zuk

@@ -4,6 +4,8 @@
 
 #include "platform/machine.h"
 
+namespace zuk {
+
 uint8_t* page = nullptr;
 int16_t clipleft = 0, cliptop = 0, clipright = 0, clipbottom = 0;
 uint8_t currentcolor = 0;
@@ -92,3 +94,5 @@ void readpalette(int first, int last, uint8_t* pal)
     if (first < 0 || last > 255 || last < first) return;
     dacread(first, last - first + 1, pal);
 }
+
+} // namespace zuk

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <fstream>
 
+namespace zuk {
+
 namespace {
 
 std::string env(const char* name)
@@ -170,3 +172,5 @@ std::string claimnumbered(const std::string& dir, const std::string& stem, const
     }
     return {};
 }
+
+} // namespace zuk

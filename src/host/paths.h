@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace zuk {
+
 // The folder that holds the running executable ("" when unknown).
 std::string executabledir();
 
@@ -45,3 +47,5 @@ bool makefolders(const std::string& dir);
 // empty (so that no other writer takes the name) and its path returned; ""
 // when every number is taken or the folder cannot be written.
 std::string claimnumbered(const std::string& dir, const std::string& stem, const std::string& ext);
+
+} // namespace zuk

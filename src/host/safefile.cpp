@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace zuk {
+
 namespace {
 
 std::string reason(const std::string& path, int err)
@@ -291,3 +293,5 @@ void safefileset::discard()
         ::rmdir(it->c_str()); // only when empty: nothing of anyone else's goes
     madefolders.clear();
 }
+
+} // namespace zuk

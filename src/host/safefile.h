@@ -46,6 +46,8 @@
 #include <string>
 #include <vector>
 
+namespace zuk {
+
 class safefile {
   public:
     safefile() = default;
@@ -119,3 +121,5 @@ class safefileset {
     std::vector<std::string> madefolders; // parents first
     bool committed = false;
 };
+
+} // namespace zuk

@@ -12,6 +12,8 @@
 #include "platform/machine.h"
 #include "platform/scancodes.h"
 
+namespace zuk {
+
 uint16_t keyscan[keycount] = {scancode("up"),    scancode("down"), scancode("left"),
                               scancode("right"), scancode("esc"),  scancode("ctrl"),
                               scancode("alt")};
@@ -74,3 +76,5 @@ void removekeyboard()
     setlowbyte(bioskeyhead, savedkeyhead);
     if (!headkeyreal) setlowbyte(bioskeytail, savedkeyhead);
 }
+
+} // namespace zuk

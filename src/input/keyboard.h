@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace zuk {
+
 inline constexpr int keycount = 35;
 // Watched make codes; 0..6 are Up, Down, Left, Right, Esc, Ctrl, Alt.
 extern uint16_t keyscan[keycount];
@@ -21,3 +23,5 @@ void removekeyboard();
 // The interrupt handler: updates keystate from the byte in port 60h,
 // passes the interrupt on, then pins the buffer's tail again.
 void keyhandler();
+
+} // namespace zuk

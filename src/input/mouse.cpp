@@ -1,6 +1,8 @@
 // The mouse, through the mouse driver's interrupt 33h.
 #include "input/mouse.h"
 
+namespace zuk {
+
 registers mouseregs;
 // The menu module's start-up sets these again; they also hold before it.
 int16_t mousex = 319;
@@ -39,3 +41,5 @@ void readmouse()
     mousex = static_cast<int16_t>(static_cast<uint16_t>(mouseregs.cx) >> 1);
     mousey = static_cast<int16_t>(mouseregs.dx);
 }
+
+} // namespace zuk

@@ -5,6 +5,8 @@
 
 #include "platform/machine.h"
 
+namespace zuk {
+
 extern registers mouseregs;
 // Pointer in screen pixels and the driver's button bits; start at 319,
 // 199 and 0 (set by initmenus).
@@ -18,3 +20,5 @@ void showmouse();
 void hidemouse();
 // Fills mousebuttons, mousex (the driver's 0..639 halved) and mousey.
 void readmouse();
+
+} // namespace zuk

@@ -20,6 +20,8 @@
 #include "platform/inside/backend.h"
 #include "platform/machine.h"
 
+namespace zuk {
+
 namespace {
 
 constexpr uint64_t pitclock = 1193180; // the timer's input clock, Hz
@@ -492,3 +494,5 @@ void audioadvance(size_t count)
         wavsamples += static_cast<uint32_t>(count);
     }
 }
+
+} // namespace zuk

@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace zuk {
+
 inline constexpr int audiorate = 44100;
 
 bool audiostart();
@@ -98,3 +100,5 @@ const std::vector<int16_t>& audiocaptured();
 // Renders `count` further samples at once, as if machine time had moved on
 // by that much (in-process tests that do not move the machine's clock).
 void audioadvance(size_t count);
+
+} // namespace zuk

@@ -8,6 +8,8 @@
 #include "platform/inside/backend.h"
 #include "platform/machine.h"
 
+namespace zuk {
+
 namespace {
 
 using steady = std::chrono::steady_clock;
@@ -69,3 +71,5 @@ void bareclose() {}
 
 const machinebackend barebackend = {baremode,   barewaitretrace, barepoll,  barewaitkey, baredelay,
                                     baremicros, baretick,        bareclose, nullptr,     nullptr};
+
+} // namespace zuk

@@ -10,6 +10,8 @@
 #include "platform/script.h"
 #include "platform/stopsignals.h"
 
+namespace zuk {
+
 namespace {
 std::multimap<uint32_t, scriptevent> queue;     // stamped by ticks
 std::multimap<uint32_t, scriptevent> stepqueue; // stamped by the program's steps
@@ -174,3 +176,5 @@ void armscript()
 {
     armed = true;
 }
+
+} // namespace zuk

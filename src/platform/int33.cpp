@@ -2,6 +2,8 @@
 #include "platform/inside/backend.h"
 #include "platform/machine.h"
 
+namespace zuk {
+
 namespace {
 
 constexpr int drivercolumns = 640;
@@ -85,3 +87,5 @@ void int33(registers& regs)
         break;
     }
 }
+
+} // namespace zuk

@@ -7,6 +7,8 @@
 #include "platform/scancodes.h"
 #include "platform/script.h"
 
+namespace zuk {
+
 uint8_t biosdataarea[256];
 
 namespace {
@@ -391,3 +393,5 @@ int bioskey()
     uint8_t character = uint8_t(word);
     return character && character != 0xE0 ? character : 256 + (word >> 8);
 }
+
+} // namespace zuk

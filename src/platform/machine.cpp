@@ -27,6 +27,8 @@
 #include "platform/stopsignals.h"
 #include "zukinstall.h"
 
+namespace zuk {
+
 namespace {
 
 // The folder a program's data is in: the first place searched that holds
@@ -443,3 +445,5 @@ void outofmemory(const char* firstline, uint32_t required)
     std::printf("Memory left: %u\n", unsigned(farcoreleft()));
     pcexit(1);
 }
+
+} // namespace zuk

@@ -11,6 +11,8 @@
 
 #include "formats/limits.h"
 
+namespace zuk {
+
 // ---------------------------------------------------------------- start-up
 
 // Parses the machine's own options (--headless, --input, --shot, --seed,
@@ -193,3 +195,5 @@ void pcatexit(void (*routine)());
 // counted from the current tick. Malformed text is fatal (exit code 2).
 // Lets in-process tests drive the keyboard and the mouse.
 void machineinput(const char* script);
+
+} // namespace zuk

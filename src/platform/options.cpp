@@ -13,6 +13,8 @@
 #include "platform/settings.h"
 #include "zukinstall.h"
 
+namespace zuk {
+
 namespace {
 
 std::span<const programoption> programrows;
@@ -217,3 +219,5 @@ void parseoptions(int argc, char** argv, std::span<const programoption> rows)
         o->apply(value);
     }
 }
+
+} // namespace zuk

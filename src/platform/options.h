@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 
+namespace zuk {
+
 // One option. A row whose `argument` is nullptr is a flag: it takes no
 // value and `apply` gets "". A row whose `help` is nullptr works but is not
 // listed (aliases such as -h).
@@ -82,3 +84,5 @@ std::string startpath(const std::string& path);
 // Writes the options, as --help lists them, to `out`; `manual` writes them
 // as the option list of a manual page instead (roff, one .TP a row).
 void listoptions(std::FILE* out, bool manual);
+
+} // namespace zuk

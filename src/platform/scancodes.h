@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace zuk {
+
 struct keyrow {
     const char* name;
     uint8_t make;
@@ -82,3 +84,5 @@ consteval uint8_t scancode(std::string_view name)
 {
     return keynamed(name).make;
 }
+
+} // namespace zuk

@@ -10,6 +10,8 @@
 
 #include "platform/scancodes.h"
 
+namespace zuk {
+
 // clang-format off
 const char layoutplain[layoutsize] = {
     0,   27,  '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '-', '=', 8,   9,     // 00-0F
@@ -293,3 +295,5 @@ bool parsescript(const std::string& text, const std::string& name, uint32_t base
     events.insert(events.end(), parsed.begin(), parsed.end());
     return true;
 }
+
+} // namespace zuk

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace zuk {
+
 // A recording made in the window (--record) adds to this grammar:
 //
 //   option --seed N | --no-mouse | --no-audio | --fps N | --memory N
@@ -55,3 +57,5 @@ std::string keyname(uint8_t make, bool extended);
 inline constexpr int layoutsize = 0x59;
 extern const char layoutplain[layoutsize];
 extern const char layoutshift[layoutsize];
+
+} // namespace zuk

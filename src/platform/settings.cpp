@@ -19,6 +19,8 @@
 #include "host/safefile.h"
 #include "platform/inside/backend.h"
 
+namespace zuk {
+
 namespace {
 
 bool isflag(const std::string& v, bool& out)
@@ -439,3 +441,5 @@ bool savesettings()
     s.lines = lines;
     return true;
 }
+
+} // namespace zuk

@@ -34,6 +34,8 @@
 #include <utility>
 #include <vector>
 
+namespace zuk {
+
 enum class settingtype {
     flag,   // true/false, yes/no, on/off, 1/0
     number, // a whole number in low..high; "" (the default of some) is "not set"
@@ -109,3 +111,5 @@ bool savesettings();
 
 // Forgets everything read, overridden and kept (tests).
 void resetsettings();
+
+} // namespace zuk

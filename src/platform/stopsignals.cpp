@@ -7,6 +7,8 @@
 #include "platform/inside/backend.h"
 #include "platform/machine.h"
 
+namespace zuk {
+
 namespace {
 
 volatile std::sig_atomic_t pending = 0;
@@ -49,3 +51,5 @@ void endonstopsignal()
                  sig == SIGINT ? "SIGINT" : "SIGTERM");
     pcexit(128 + sig);
 }
+
+} // namespace zuk

@@ -9,8 +9,12 @@
 // process at once, for a program stuck where it never pumps.
 #pragma once
 
+namespace zuk {
+
 // Installs the handlers (machinestart does).
 void catchstopsignals();
 
 // At a pump point: ends the program when a stop signal has come.
 void endonstopsignal();
+
+} // namespace zuk

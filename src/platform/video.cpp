@@ -7,6 +7,8 @@
 #include "platform/inside/backend.h"
 #include "platform/machine.h"
 
+namespace zuk {
+
 uint8_t vgamemory[vgasize];
 
 namespace {
@@ -136,3 +138,5 @@ bool screenshot(const std::string& path)
     }
     return true;
 }
+
+} // namespace zuk

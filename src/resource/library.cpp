@@ -9,6 +9,8 @@
 #include "platform/machine.h"
 #include "resource/resource.h"
 
+namespace zuk {
+
 uint32_t resourcesize = 0;
 int32_t librandomstate = 0;
 
@@ -170,3 +172,5 @@ uint8_t* lib2buf(const char* name)
     std::fclose(fp);
     return buffer;
 }
+
+} // namespace zuk

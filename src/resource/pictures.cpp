@@ -9,6 +9,8 @@
 #include "resource/inside/streambytes.h"
 #include "resource/resource.h"
 
+namespace zuk {
+
 namespace {
 
 const char blockmemory[] = "Out of memory while allocating for a newblock!\n";
@@ -61,3 +63,5 @@ block loadpak(const char* name)
 {
     return loadpicture(name, true);
 }
+
+} // namespace zuk

@@ -12,6 +12,8 @@
 #include "formats/spritefile.h"
 #include "gfx/gfx.h"
 
+namespace zuk {
+
 // ---------------------------------------------------------------- library
 
 // Names the library every loader reads through from now on (a heap copy);
@@ -64,3 +66,5 @@ void loadsprites(uint8_t* pal, const char* name, spriteset set);
 void freesprites(spriteset set);
 
 // The sprite file's layout and its codec: formats/spritefile.h.
+
+} // namespace zuk

@@ -7,6 +7,8 @@
 #include "resource/inside/streambytes.h"
 #include "resource/resource.h"
 
+namespace zuk {
+
 namespace {
 
 // Copies a sprite's pixels into its block. A block holds at most 320 x 200
@@ -63,3 +65,5 @@ void freesprites(spriteset set)
         set[i] = nullptr;
     }
 }
+
+} // namespace zuk

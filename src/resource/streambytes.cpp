@@ -3,6 +3,8 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+namespace zuk {
+
 namespace {
 
 // Something to point at for an empty view.
@@ -40,3 +42,5 @@ streambytes::~streambytes()
 {
     if (mapping) munmap(mapping, mapped);
 }
+
+} // namespace zuk

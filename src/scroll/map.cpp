@@ -9,6 +9,8 @@
 #include "resource/resource.h"
 #include "scroll/map.h"
 
+namespace zuk {
+
 int16_t mapwidth = 0, mapheight = 0;
 
 uint8_t* loadmap(const char* name)
@@ -48,3 +50,5 @@ void freemap(uint8_t* map)
 {
     if (map) farfree(map);
 }
+
+} // namespace zuk

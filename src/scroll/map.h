@@ -3,9 +3,13 @@
 
 #include <cstdint>
 
+namespace zuk {
+
 extern int16_t mapwidth, mapheight;
 
 // A fresh copy of the map file's cells in a new far buffer, or null (no
 // library named and no such disk file).
 uint8_t* loadmap(const char* name);
 void freemap(uint8_t* map);
+
+} // namespace zuk

@@ -15,6 +15,8 @@
 #include "platform/machine.h"
 #include "scroll/map.h"
 
+namespace zuk {
+
 spriteset tileset;
 spriteset objectsprites;
 int16_t spritewidths[spritesetsize];
@@ -375,3 +377,5 @@ void copyrect(int x1, int y1, int x2, int y2, block source, int x, int y, block 
     uint8_t* to = pixels(destination) + y * 320 + x;
     rowcopy::rows(to, from, static_cast<size_t>(width), y2 - y1 + 1);
 }
+
+} // namespace zuk

@@ -7,6 +7,8 @@
 #include "gfx/gfx.h"
 #include "resource/resource.h"
 
+namespace zuk {
+
 // Cell value drawn as a 16x16 square of colour 0.
 inline constexpr int blanktile = 201;
 
@@ -73,3 +75,5 @@ void settile(int x, int y, int value, uint8_t* map);
 // Copies rows y1..y2, columns x1..x2 of a 320-wide page (null: the screen)
 // to (x, y) of another, with no clipping: the caller keeps both inside.
 void copyrect(int x1, int y1, int x2, int y2, block source, int x, int y, block destination);
+
+} // namespace zuk

@@ -10,6 +10,8 @@
 
 #include "platform/audio.h"
 
+namespace zuk {
+
 namespace {
 
 constexpr int opldefaultclock = 49716; // OPL2 sample rate: F-number unit
@@ -418,3 +420,5 @@ void cmftick()
         if (!event() || !readvarlen(wait)) endsong();
     }
 }
+
+} // namespace zuk

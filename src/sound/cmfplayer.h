@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace zuk {
+
 // Silences the chip and returns to the initial settings: default
 // instruments, melodic mode, no transposition, no song.
 void cmfreset();
@@ -24,3 +26,5 @@ void cmftick();
 
 // Where the sequencer writes the status byte (provided by the driver).
 void fmsetstatus(uint8_t value);
+
+} // namespace zuk

@@ -9,6 +9,8 @@
 #include "platform/machine.h"
 #include "sound/cmfplayer.h"
 
+namespace zuk {
+
 volatile uint8_t musicstatusbyte = 0;
 uint16_t fmbaseport = 0x220;
 
@@ -185,3 +187,5 @@ int musicstatus()
     audiounlock();
     return value;
 }
+
+} // namespace zuk

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace zuk {
+
 extern volatile uint8_t musicstatusbyte;
 extern uint16_t fmbaseport;
 
@@ -25,3 +27,5 @@ uint16_t fmdriver(int function, uint16_t ax = 0, uint16_t cx = 0, const void* ad
                   volatile uint8_t** previous = nullptr);
 // True while the driver is installed (has the timer).
 bool fmdriverinstalled();
+
+} // namespace zuk

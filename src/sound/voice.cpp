@@ -18,6 +18,8 @@
 #include "platform/audio.h"
 #include "platform/machine.h"
 
+namespace zuk {
+
 uint8_t* voicedriver;
 static void* voicedriverblock;
 static uint32_t voicedriverlength;
@@ -335,3 +337,5 @@ void freevoice(uint8_t* buffer)
     if (buffer) forgetclips(buffer + 26);
     farfree(buffer);
 }
+
+} // namespace zuk

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zuk {
+
 // The loaded driver image (at a 16-byte boundary), or nullptr.
 extern uint8_t* voicedriver;
 
@@ -22,3 +24,5 @@ void freevoice(uint8_t* buffer);
 // path does not fit the driver's 128-character buffer (then it is not
 // opened at all).
 std::string voicedriverpath(bool& fits);
+
+} // namespace zuk

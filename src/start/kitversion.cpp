@@ -2,6 +2,8 @@
 // at run time which library they were given.
 #include "zukkit/version.h"
 
+namespace zuk {
+
 kitversioninfo kitversion()
 {
     return {ZUKKIT_VERSION_MAJOR, ZUKKIT_VERSION_MINOR, ZUKKIT_VERSION_PATCH};
@@ -11,3 +13,5 @@ const char* kitversionstring()
 {
     return ZUKKIT_VERSION_STRING;
 }
+
+} // namespace zuk

@@ -9,6 +9,8 @@
 #include "platform/options.h"
 #include "platform/sdl/sdl.h"
 
+namespace zuk {
+
 void machinestart(int argc, char** argv, const programinfo& program)
 {
     machineboot(argc, argv, program, {&headlessbackend, &sdlbackend, sdlstart});
@@ -19,3 +21,5 @@ void machinestart(int argc, char** argv, const char* program)
     const char* name = program ? program : program_invocation_short_name;
     machinestart(argc, argv, programinfo{name, name});
 }
+
+} // namespace zuk

@@ -13,6 +13,8 @@
 #include "platform/machine.h"
 #include "resource/resource.h"
 
+namespace zuk {
+
 int16_t textcolor = 0, textback = 0, textpaint = 0, textpenx = 0;
 
 namespace {
@@ -145,3 +147,5 @@ void settextpaint(int mode)
 {
     textpaint = static_cast<int16_t>(mode);
 }
+
+} // namespace zuk

@@ -7,6 +7,8 @@
 
 #include "formats/fontfile.h"
 
+namespace zuk {
+
 // A font file loaded whole into far memory; null is the built-in 8x8 set.
 using font = uint8_t*;
 
@@ -33,3 +35,5 @@ void settextback(int c);
 void settextpaint(int mode);
 
 // Glyph lookup, font files and their writer: formats/fontfile.h.
+
+} // namespace zuk

@@ -8,6 +8,8 @@
 #include "platform/machine.h"
 #include "platform/scancodes.h"
 
+namespace zuk {
+
 const char* menutitles[menucount] = {};
 menulist menulists[menucount];
 int16_t titlewidths[menucount] = {};
@@ -261,3 +263,5 @@ void removemenubar()
         listsave = nullptr;
     }
 }
+
+} // namespace zuk

@@ -9,6 +9,8 @@
 #include "gfx/gfx.h"
 #include "text/font.h"
 
+namespace zuk {
+
 inline constexpr int menucount = 10;
 inline constexpr int menuitemcount = 10;
 // openlist when no list is open.
@@ -70,3 +72,5 @@ void openmenulist(int menu, int x);
 // list unless item is menutitleonly.
 inline constexpr int menutitleonly = 20;
 void pointmenu(int menu, int item);
+
+} // namespace zuk

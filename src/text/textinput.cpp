@@ -10,6 +10,8 @@
 #include "platform/machine.h"
 #include "platform/scancodes.h"
 
+namespace zuk {
+
 int16_t cursortop = 0;
 int16_t cursorbottom = 0;
 int16_t blinkcount = 0;
@@ -145,3 +147,5 @@ int textinput(int x, int y, char* buf, const char* allowedchars, int maxlen, fon
     showmouse();
     return 1;
 }
+
+} // namespace zuk

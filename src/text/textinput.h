@@ -6,6 +6,8 @@
 
 #include "text/font.h"
 
+namespace zuk {
+
 // Rows of the cursor bar within its 8-row cell. They start as 0 and 0, a
 // one-pixel line along the cell's top, and change only with Insert; the
 // shape carries over from one call to the next.
@@ -22,3 +24,5 @@ int textinput(int x, int y, char* buf, const char* allowedchars, int maxlen, fon
 // One blink of the cursor at (textpenx, textpeny) in the drawing colour.
 void blinkcursor();
 void setcursorshape(int top, int bottom);
+
+} // namespace zuk

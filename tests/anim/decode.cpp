@@ -5,6 +5,8 @@
 #include "fixtures.h"
 #include "formats/flidecode.h"
 
+using namespace zuk;
+
 namespace {
 
 void* allocate(uint32_t size)

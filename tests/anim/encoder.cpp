@@ -12,6 +12,8 @@
 #include "gfx/gfx.h"
 #include "platform/machine.h"
 
+using namespace zuk;
+
 namespace {
 
 struct picture {

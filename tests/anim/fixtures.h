@@ -18,6 +18,8 @@
 #include "formats/flidecode.h"
 #include "support/files.h"
 
+using namespace zuk;
+
 using bytes = std::vector<uint8_t>;
 
 // A file in memory read as the player reads its file: the bytes are copied

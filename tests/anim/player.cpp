@@ -10,6 +10,8 @@
 #include "platform/machine.h"
 #include "support/capture.h"
 
+using namespace zuk;
+
 namespace {
 
 class player : public testing::Test {

@@ -12,6 +12,8 @@
 #include "formats/picturefile.h"
 #include "formats/spritefile.h"
 
+using namespace zuk;
+
 namespace {
 
 using bytes = std::vector<uint8_t>;

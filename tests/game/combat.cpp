@@ -15,6 +15,8 @@
 #include "platform/machine.h"
 #include "playfixture.h"
 
+using namespace zuk;
+
 using combattest = playtest;
 
 namespace {

@@ -28,6 +28,8 @@
 #include "text/font.h"
 #include "zuksettings.h"
 
+using namespace zuk;
+
 namespace {
 
 const std::string bindir = ZUK_BIN_DIR;

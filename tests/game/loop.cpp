@@ -17,6 +17,8 @@
 #include "playfixture.h"
 #include "support/shots.h"
 
+using namespace zuk;
+
 using looptest = playtest;
 
 namespace {

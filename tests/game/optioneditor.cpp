@@ -12,6 +12,8 @@
 #include "platform/machine.h"
 #include "text/font.h"
 
+using namespace zuk;
+
 namespace {
 
 struct limits {

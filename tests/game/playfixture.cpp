@@ -12,6 +12,8 @@
 #include "input/keyboard.h"
 #include "scroll/map.h"
 
+using namespace zuk;
+
 namespace {
 
 block solidblock(int w, int h, int colour)

@@ -10,6 +10,8 @@
 
 #include "scroll/scroll.h"
 
+using namespace zuk;
+
 class playtest : public testing::Test {
   protected:
     void SetUp() override;

@@ -3,6 +3,8 @@
 #include "input/keyboard.h"
 #include "playfixture.h"
 
+using namespace zuk;
+
 using viewtest = playtest;
 
 TEST_F(viewtest, ShipDriftsToFortyPixelsThenKeepsPaceWithTheView)

@@ -10,6 +10,8 @@
 #include "platform/machine.h"
 #include "support/capture.h"
 
+using namespace zuk;
+
 namespace {
 
 // Fills the screen with a pattern whose every pixel tells its place.

@@ -10,6 +10,8 @@
 #include "platform/machine.h"
 #include "text/font.h"
 
+using namespace zuk;
+
 namespace {
 
 using point = std::pair<int, int>;

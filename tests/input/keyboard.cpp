@@ -12,6 +12,8 @@
 // the keyboard controller would raise it.
 #include "platform/inside/backend.h"
 
+using namespace zuk;
+
 namespace {
 
 constexpr uint16_t head = 0x1A, tail = 0x1C;

@@ -20,6 +20,8 @@
 #include "scroll/scroll.h"
 #include "zuksettings.h"
 
+using namespace zuk;
+
 const char* skillname(skill who)
 {
     switch (who) {

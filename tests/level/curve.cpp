@@ -13,6 +13,8 @@
 #include "resource/resource.h"
 #include "zuksettings.h"
 
+using namespace zuk;
+
 namespace {
 
 const std::string datadir = ZUK_BIN_DIR;

@@ -26,6 +26,8 @@
 #include "autoplay.h"
 #include "platform/machine.h"
 
+using namespace zuk;
+
 namespace {
 
 template <typename T> T median(std::vector<T> v)

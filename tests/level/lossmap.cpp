@@ -11,6 +11,8 @@
 #include "scroll/map.h"
 #include "scroll/scroll.h"
 
+using namespace zuk;
+
 namespace {
 
 constexpr int bandcolumns = 64;

@@ -8,6 +8,8 @@
 #include "modkit.h"
 #include "zukinstall.h"
 
+using namespace zuk;
+
 namespace {
 
 using leveltest = modkittest;

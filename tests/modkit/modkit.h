@@ -15,6 +15,8 @@
 #include "../resource/helpers.h"
 #include "formats/pngfile.h"
 
+using namespace zuk;
+
 class modkittest : public resourcetest {
   protected:
     const std::string bin = ZUK_BIN_DIR;

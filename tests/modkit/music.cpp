@@ -9,6 +9,8 @@
 #include "sound/fmdriver.h"
 #include "tools/codec/codecs.h"
 
+using namespace zuk;
+
 namespace {
 
 using musictest = modkittest;

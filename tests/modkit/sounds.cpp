@@ -6,6 +6,8 @@
 #include "formats/vocfile.h"
 #include "modkit.h"
 
+using namespace zuk;
+
 namespace {
 
 using soundtest = modkittest;

@@ -11,6 +11,8 @@
 #include "platform/machine.h"
 #include "support/capture.h"
 
+using namespace zuk;
+
 namespace {
 
 constexpr uint16_t head = 0x1A, tail = 0x1C;

@@ -13,6 +13,8 @@
 #include "formats/pngfile.h"
 #include "support/files.h"
 
+using namespace zuk;
+
 namespace {
 
 struct run {

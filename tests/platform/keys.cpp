@@ -10,6 +10,8 @@
 #include "platform/scancodes.h"
 #include "platform/script.h"
 
+using namespace zuk;
+
 namespace {
 
 TEST(keytable, everykeyhasonenameandonecodeandscriptsreadthembothways)

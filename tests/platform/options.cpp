@@ -11,6 +11,8 @@
 #include "platform/options.h"
 #include "support/capture.h"
 
+using namespace zuk;
+
 namespace {
 
 std::string level = "unset";

@@ -19,6 +19,8 @@
 #include "platform/machine.h"
 #include "platform/options.h"
 
+using namespace zuk;
+
 int main(int argc, char** argv)
 {
     if (argc < 3) {

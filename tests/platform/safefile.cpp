@@ -21,6 +21,8 @@
 
 #include "formats/pngfile.h"
 
+using namespace zuk;
+
 namespace {
 
 class safefiletest : public ::testing::Test {

@@ -10,6 +10,8 @@
 
 #include "platform/sdl/sdlscale.h"
 
+using namespace zuk;
+
 namespace {
 
 struct image {

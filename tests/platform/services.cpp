@@ -13,6 +13,8 @@
 #include "platform/machine.h"
 #include "support/capture.h"
 
+using namespace zuk;
+
 namespace {
 
 struct rgb {

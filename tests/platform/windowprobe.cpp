@@ -15,6 +15,8 @@
 #include "platform/machine.h"
 #include "platform/options.h"
 
+using namespace zuk;
+
 namespace {
 
 interrupthandler previous;

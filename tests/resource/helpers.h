@@ -17,6 +17,8 @@
 #include "support/capture.h"
 #include "support/fixtures.h"
 
+using namespace zuk;
+
 // A fresh directory for each test, removed afterwards; no library named.
 class resourcetest : public testing::Test {
   protected:

@@ -6,6 +6,8 @@
 #include "platform/machine.h"
 #include "zuksettings.h"
 
+using namespace zuk;
+
 namespace {
 
 class resourcelibrary : public resourcetest {

@@ -7,6 +7,8 @@
 #include "platform/machine.h"
 #include "scroll/map.h"
 
+using namespace zuk;
+
 namespace {
 
 class resourceloaders : public resourcetest {

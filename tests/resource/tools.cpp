@@ -10,6 +10,8 @@
 #include "platform/machine.h"
 #include "scroll/map.h"
 
+using namespace zuk;
+
 namespace {
 
 class resourcetools : public resourcetest {

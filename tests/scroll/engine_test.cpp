@@ -10,6 +10,8 @@
 #include "gfx/rowcopy.h"
 #include "world.h"
 
+using namespace zuk;
+
 namespace {
 
 using namespace world;

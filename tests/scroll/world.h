@@ -17,6 +17,8 @@
 #include "scroll/map.h"
 #include "scroll/scroll.h"
 
+using namespace zuk;
+
 namespace world {
 
 // Tile t's pixel (x, y): never 0, and different for each tile and place.

@@ -14,6 +14,8 @@
 
 #include "host/paths.h"
 
+using namespace zuk;
+
 namespace {
 
 // Sets environment variables for one scope and puts them back after.

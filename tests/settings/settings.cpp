@@ -16,6 +16,8 @@
 #include "platform/inside/backend.h"
 #include "platform/machine.h"
 
+using namespace zuk;
+
 namespace {
 
 // One folder for the whole program, removed at exit so that runs leave

@@ -7,6 +7,8 @@
 #include "sound/fmdriver.h"
 #include "soundtest.h"
 
+using namespace zuk;
+
 namespace {
 
 // A pure sine on the carrier (the modulator silent), sustained while held,

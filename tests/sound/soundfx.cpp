@@ -14,6 +14,8 @@
 #include "soundtest.h"
 #include "support/capture.h"
 
+using namespace zuk;
+
 namespace {
 
 int rises(const std::vector<int16_t>& s, size_t from, size_t to)

@@ -11,6 +11,8 @@
 #include "platform/audio.h"
 #include "platform/machine.h"
 
+using namespace zuk;
+
 // One data block: type, 24-bit length, data.
 inline std::vector<uint8_t> vocblock(uint8_t type, const std::vector<uint8_t>& data)
 {

@@ -17,6 +17,8 @@
 #include "sound/voice.h"
 #include "soundtest.h"
 
+using namespace zuk;
+
 namespace {
 
 std::vector<uint8_t> header()

@@ -11,6 +11,8 @@
 #include "formats/vocfile.h"
 #include "soundtest.h"
 
+using namespace zuk;
+
 namespace {
 
 const std::string zuktool = std::string(ZUK_BIN_DIR) + "/zuktool";

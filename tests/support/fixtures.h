@@ -15,6 +15,8 @@
 #include "support/files.h"
 #include "text/font.h"
 
+using namespace zuk;
+
 inline void put16(bytes& b, unsigned v)
 {
     putle16(b, v);

@@ -19,6 +19,8 @@
 #include "text/font.h"
 #include "text/menu.h"
 
+using namespace zuk;
+
 namespace {
 
 // The machine: the BIOS data area (keyboard buffer, shift state), the

@@ -15,6 +15,8 @@
 #include "text/font.h"
 #include "text/menu.h"
 
+using namespace zuk;
+
 namespace {
 
 TEST(reset, eachmoduleisputbackbeforethenexttest)

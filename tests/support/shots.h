@@ -11,6 +11,8 @@
 #include "formats/pngfile.h"
 #include "platform/machine.h"
 
+using namespace zuk;
+
 // A screenshot as it was written; a picture that cannot be read fails the
 // test and comes back as a blank screen, so that comparisons go on.
 inline pngimage loadshot(const std::string& path)

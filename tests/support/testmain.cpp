@@ -11,6 +11,8 @@
 #include "platform/machine.h"
 #include "support/reset.h"
 
+using namespace zuk;
+
 namespace {
 
 class resetbeforeeach : public testing::EmptyTestEventListener {

@@ -13,6 +13,8 @@
 #include "support/fixtures.h"
 #include "text/font.h"
 
+using namespace zuk;
+
 // The screen after vgamode, cleared to `fill`.
 class textscreen : public testing::Test {
   protected:

@@ -8,6 +8,8 @@
 #include "resource/resource.h"
 #include "support/capture.h"
 
+using namespace zuk;
+
 namespace {
 
 using rows = std::vector<std::string>;

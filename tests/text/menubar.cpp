@@ -12,6 +12,8 @@
 #include "platform/machine.h"
 #include "text/menu.h"
 
+using namespace zuk;
+
 namespace {
 
 uint8_t at(int x, int y)

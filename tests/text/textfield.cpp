@@ -13,6 +13,8 @@
 #include "text/font.h"
 #include "text/textinput.h"
 
+using namespace zuk;
+
 namespace {
 
 uint8_t at(int x, int y)

@@ -20,6 +20,8 @@
 #include "tools/toolcommon.h"
 #include "tools/zuktool.h"
 
+using namespace zuk;
+
 namespace {
 
 // Rendered and checked in steps of 10 ms, about the length of a frame of

@@ -11,6 +11,8 @@
 #include "platform/inside/backend.h"
 #include "platform/machine.h"
 
+namespace zuk {
+
 namespace {
 
 uint64_t now; // virtual microseconds since start-up
@@ -116,3 +118,5 @@ void hclose() {}
 // No audio device: the mix is rendered as machine time moves on.
 const machinebackend headlessbackend = {hmode,   hwaitretrace, hpoll,  hwaitkey, hdelay,
                                         hmicros, htick,        hclose, nullptr,  nullptr};
+
+} // namespace zuk

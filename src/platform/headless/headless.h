@@ -3,4 +3,8 @@
 
 #include "platform/inside/backend.h"
 
+namespace zuk {
+
 extern const machinebackend headlessbackend;
+
+} // namespace zuk

@@ -11,6 +11,8 @@
 #include "platform/machine.h"
 #include "platform/options.h"
 
+namespace zuk {
+
 // One backend (headless, SDL, or the bare one used when machinestart() was
 // never called). Every entry must be set.
 struct machinebackend {
@@ -216,3 +218,5 @@ uint32_t lastdelivered();
 // when they are used up.
 bool scriptarmed();
 void armscript();
+
+} // namespace zuk

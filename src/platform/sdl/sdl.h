@@ -6,6 +6,10 @@
 
 #include "platform/inside/backend.h"
 
+namespace zuk {
+
 extern const machinebackend sdlbackend;
 // Brings the SDL video up; false (with the reason) when no display answers.
 bool sdlstart(std::string& error);
+
+} // namespace zuk

@@ -11,6 +11,8 @@
 #include "platform/machine.h"
 #include "platform/settings.h"
 
+namespace zuk {
+
 namespace {
 
 SDL_AudioDeviceID device;
@@ -140,3 +142,5 @@ void sdlaudioclose()
     device = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
+
+} // namespace zuk

@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+namespace zuk {
+
 // Opens the default device at the mixer's rate and starts it; false when
 // none answers.
 bool sdlaudioopen();
@@ -17,3 +19,5 @@ void sdlaudiowatch();
 // the focus pause on): the device plays silence and the mix waits. Safe
 // from the device's thread.
 bool sdlstill();
+
+} // namespace zuk

@@ -22,6 +22,8 @@
 #include "platform/sdl/sdlpresent.h"
 #include "platform/sdl/sdlrecord.h"
 
+namespace zuk {
+
 namespace {
 
 using namespace sdl;
@@ -207,3 +209,5 @@ bool sdlstart(std::string& error)
 
 const machinebackend sdlbackend = {smodechanged, swaitretrace, spoll,  swaitkey,     sdelay,
                                    smicros,      stick,        sclose, sdlaudioopen, sdlaudioclose};
+
+} // namespace zuk

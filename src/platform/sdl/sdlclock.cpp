@@ -5,6 +5,8 @@
 
 #include "platform/inside/backend.h"
 
+namespace zuk {
+
 namespace sdl {
 
 steady::time_point started;
@@ -71,3 +73,5 @@ void sleepmicros(uint64_t us)
 }
 
 } // namespace sdl
+
+} // namespace zuk

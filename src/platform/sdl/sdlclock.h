@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdint>
 
+namespace zuk {
+
 namespace sdl {
 
 using steady = std::chrono::steady_clock;
@@ -34,3 +36,5 @@ uint64_t tickstart(uint64_t tick);
 void sleepmicros(uint64_t us);
 
 } // namespace sdl
+
+} // namespace zuk

@@ -15,6 +15,8 @@
 #include "platform/sdl/sdlrecord.h"
 #include "platform/settings.h"
 
+namespace zuk {
+
 namespace sdl {
 
 SDL_Window* window;
@@ -292,3 +294,5 @@ bool realdisplay(std::string& error)
 }
 
 } // namespace sdl
+
+} // namespace zuk

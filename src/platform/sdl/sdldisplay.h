@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zuk {
+
 namespace sdl {
 
 extern SDL_Window* window;
@@ -42,3 +44,5 @@ void savescreenshot();   // F12
 void rememberwindow();
 
 } // namespace sdl
+
+} // namespace zuk

@@ -18,6 +18,8 @@
 #include "platform/sdl/sdlpresent.h"
 #include "platform/sdl/sdlrecord.h"
 
+namespace zuk {
+
 namespace sdl {
 namespace {
 
@@ -148,3 +150,5 @@ void pump()
 }
 
 } // namespace sdl
+
+} // namespace zuk

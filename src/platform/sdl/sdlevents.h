@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+namespace zuk {
+
 namespace sdl {
 
 void handle(const SDL_Event& e);
@@ -12,3 +14,5 @@ void handle(const SDL_Event& e);
 void pump();
 
 } // namespace sdl
+
+} // namespace zuk

@@ -11,6 +11,8 @@
 #include "platform/scancodes.h"
 #include "platform/settings.h"
 
+namespace zuk {
+
 namespace sdl {
 namespace {
 
@@ -137,3 +139,5 @@ setone hostkey(SDL_Scancode code)
 }
 
 } // namespace sdl
+
+} // namespace zuk

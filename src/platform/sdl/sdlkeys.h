@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace zuk {
+
 namespace sdl {
 
 struct setone {
@@ -21,3 +23,5 @@ void readbindings();
 setone hostkey(SDL_Scancode code);
 
 } // namespace sdl
+
+} // namespace zuk

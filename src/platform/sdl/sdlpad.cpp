@@ -33,6 +33,8 @@
 #include "platform/script.h"
 #include "platform/sdl/sdlpadscript.h"
 
+namespace zuk {
+
 using namespace sdl;
 
 namespace {
@@ -410,3 +412,5 @@ void padframe(const padoutput& output)
     lasty = int(pointery);
     if (lastx != x || lasty != y) out.pointer(lastx, lasty, mousebits);
 }
+
+} // namespace zuk

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace zuk {
+
 // Where a controller's input goes: key presses and releases as set-1 make
 // codes, and the mouse driver's position (x 0..639, y 0..199) and buttons.
 struct padoutput {
@@ -22,3 +24,5 @@ bool padevent(const SDL_Event& e, const padoutput& out);
 void padframe(const padoutput& out);
 // The mouse buttons the controllers hold (driver bits: 1 left, 2 right).
 int padmousebuttons();
+
+} // namespace zuk

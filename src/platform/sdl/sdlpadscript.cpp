@@ -13,6 +13,8 @@
 
 #include "platform/inside/backend.h"
 
+namespace zuk {
+
 namespace sdl {
 namespace {
 
@@ -124,3 +126,5 @@ void closevirtualpad()
 }
 
 } // namespace sdl
+
+} // namespace zuk

@@ -1,6 +1,8 @@
 // Tests: a virtual game controller worked by a script (sdlpadscript.cpp).
 #pragma once
 
+namespace zuk {
+
 namespace sdl {
 
 // Reads the script the settings name (none: nothing) and plugs the
@@ -11,3 +13,5 @@ void playscript();
 void closevirtualpad();
 
 } // namespace sdl
+
+} // namespace zuk

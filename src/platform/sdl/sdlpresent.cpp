@@ -10,6 +10,8 @@
 #include "platform/machine.h"
 #include "platform/sdl/sdlscale.h"
 
+namespace zuk {
+
 namespace {
 
 SDL_Renderer* renderer;
@@ -284,3 +286,5 @@ bool presentpicture(bool paused)
     SDL_RenderPresent(renderer);
     return true;
 }
+
+} // namespace zuk

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace zuk {
+
 // Makes the textures for `renderer`; false when the picture's cannot be made.
 bool picturestart(SDL_Renderer* renderer);
 void picturestop();
@@ -20,3 +22,5 @@ SDL_Rect outputrect();
 bool presentpicture(bool paused);
 // The window lost its content: the next presentpicture() draws anyway.
 void picturestale();
+
+} // namespace zuk

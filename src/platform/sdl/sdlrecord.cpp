@@ -4,6 +4,8 @@
 #include "host/safefile.h"
 #include "platform/inside/backend.h"
 
+namespace zuk {
+
 namespace sdl {
 
 FILE* record;
@@ -85,3 +87,5 @@ void recordmouse()
 }
 
 } // namespace sdl
+
+} // namespace zuk

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+namespace zuk {
+
 namespace sdl {
 
 extern FILE* record;     // null unless recording
@@ -23,3 +25,5 @@ void recordline(const std::string& line);
 void recordmouse();
 
 } // namespace sdl
+
+} // namespace zuk

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+namespace zuk {
+
 namespace {
 
 constexpr int picturewidth = 320;
@@ -106,3 +108,5 @@ void scalepicture(const uint8_t* pixels, const uint32_t* colours, uint32_t* out,
             dst[x] = blend(a[x], b[x], r.weight);
     }
 }
+
+} // namespace zuk

@@ -8,8 +8,12 @@
 
 #include <cstdint>
 
+namespace zuk {
+
 // `out` is w x h pixels of 32 bits, 8 bits a channel in any order, `pitch`
 // bytes a row; `pixels` the 320 x 200 picture and `colours` its 256
 // colours in the texture's format.
 void scalepicture(const uint8_t* pixels, const uint32_t* colours, uint32_t* out, int pitch, int w,
                   int h, bool sharp);
+
+} // namespace zuk

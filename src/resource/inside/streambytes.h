@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace zuk {
+
 class streambytes {
   public:
     explicit streambytes(FILE* fp);
@@ -27,3 +29,5 @@ class streambytes {
     const uint8_t* start = nullptr;
     std::size_t length = 0;
 };
+
+} // namespace zuk
