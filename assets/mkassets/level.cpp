@@ -66,6 +66,23 @@ int tilefor(char ch, int col, int row)
         return tile_backlight;
     case 'x':
         return tile_blank;
+    case 'k':
+        // The cave wall, a vein of crystal here and there.
+        return hash(col, row, 77) % 9 == 0 ? tile_cavevein : tile_cave;
+    case 'K':
+        return tile_cavevein;
+    case '(':
+        return tile_cavemouth;
+    case ')':
+        return tile_hallgate;
+    case 'b':
+        return tile_baywall;
+    case 'n':
+        return tile_baylight;
+    case 'p':
+        return tile_pad;
+    case 'g':
+        return tile_gate;
     default:
         return -1;
     }

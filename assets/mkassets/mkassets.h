@@ -41,7 +41,16 @@ enum : int {
     tile_chain = 34,
     tile_backwall = 35,
     tile_backlight = 36,
-    tile_blank = 201, // drawn by the scroll engine as black, has no picture
+    // The crystal caves' back wall, and with a faint vein of crystal.
+    tile_cave = 37,
+    tile_cavevein = 38,
+    tile_cavemouth = 39, // where the open sky gives way to the cave wall
+    tile_hallgate = 40,  // where the cave wall gives way to the base's hall
+    tile_baywall = 41,   // the landing bay's back wall
+    tile_baylight = 42,  // a guide light in the bay's wall
+    tile_pad = 43,       // the landing pad's lights, on the bay floor
+    tile_gate = 44,      // the gate at the world's end
+    tile_blank = 201,    // drawn by the scroll engine as black, has no picture
 };
 constexpr int tile_space[4] = {6, 7, 8, 10};
 

@@ -187,11 +187,13 @@ canvas grilletile()
     return c;
 }
 
-// A fragile glass crystal growing from the floor: the ship slips past it,
-// a shot shatters it.
+canvas cavetile(bool vein);
+
+// A fragile glass crystal growing from the floor of the crystal caves: the
+// ship slips past it, a shot shatters it.
 canvas crystaltile(bool broken)
 {
-    canvas c = spacetile(31, 2);
+    canvas c = cavetile(false);
     struct spike {
         int x, top, w;
     };
@@ -302,15 +304,15 @@ canvas towertile(int part)
         if (half > 0) c.set(8 - half - 1, y, level(haze, 9)); // the lit edge
     }
     if (part == 0) {
-        c.line(7, 0, 7, 5, level(haze, 8));
-        c.set(7, 0, level(red, 13));
-        c.set(6, 1, level(red, 6));
-        c.set(8, 1, level(red, 6));
+        // A mast with a dim lamp: haze colours only, so that nothing of the
+        // far town shows the reds and greens of the turrets.
+        c.line(7, 0, 7, 5, level(haze, 7));
+        c.set(7, 0, level(haze, 11));
     }
     if (part == 2)
         for (int y = 1; y < T; y += 4)
             for (int x = 4; x <= 11; x += 2)
-                if (hash(x, y, 7) % 3 == 0) c.set(x, y, level(gold, 5 + hash(x, y) % 6));
+                if (hash(x, y, 7) % 3 == 0) c.set(x, y, level(dusk, 4 + hash(x, y) % 4));
     return c;
 }
 
@@ -331,10 +333,13 @@ canvas girdertile(bool vertical)
     return c;
 }
 
-// A chain hanging from the ceiling (it holds the sign in the world).
+canvas backwalltile(bool light);
+
+// A chain hanging from the ceiling of the base's halls (it holds the sign,
+// and the guns' platforms).
 canvas chaintile()
 {
-    canvas c = spacetile(81, 1);
+    canvas c = backwalltile(false);
     for (int y = 0; y < T; y++) {
         bool link = (y % 4) < 2;
         c.set(link ? 7 : 8, y, level(steel, 10));
@@ -356,6 +361,118 @@ canvas backwalltile(bool light)
         c.fill(6, 3, 9, 4, level(ice, 8));
         c.line(6, 3, 9, 3, level(ice, 14));
         c.line(5, 5, 10, 5, level(space, 5));
+    }
+    return c;
+}
+
+// The crystal caves' back wall: dim violet stone far behind the play, in
+// broad soft patches, darker than any rock the ship can touch; `vein` adds
+// a thin seam of pale crystal running across it.
+canvas cavetile(bool vein)
+{
+    canvas c(T, T);
+    for (int y = 0; y < T; y++)
+        for (int x = 0; x < T; x++) {
+            const double n = fbm(x, y, 8, 3, T, 301);
+            c.set(x, y, shade(nebula, 0.06 + 0.16 * n, x, y));
+        }
+    if (vein) {
+        // A seam from the left edge to the right, meeting itself when tiled.
+        for (int x = 0; x < T; x++) {
+            const int y = 8 + (int)std::lround(3 * std::sin(x * 3.14159265 / 8));
+            c.set(x, y, level(nebula, 6));
+            if (x % 5 == 2) c.set(x, y - 1, level(ice, 5));
+        }
+    }
+    return c;
+}
+
+// Where the open sky of the surface meets the cave: stars on the left, the
+// cave's wall on the right, parted by a ragged edge of dark rock.
+canvas cavemouthtile()
+{
+    canvas c = spacetile(401, 2);
+    const canvas wall = cavetile(false);
+    for (int y = 0; y < T; y++) {
+        const int edge = 6 + (int)(hash(y / 2, 402) % 4);
+        for (int x = edge; x < T; x++)
+            c.set(x, y, wall.get(x, y));
+        c.set(edge, y, level(rock, 3));
+        c.set(edge + 1, y, level(rock, 1));
+    }
+    return c;
+}
+
+// Where the cave ends and the base begins: the cave's wall on the left, a
+// bulkhead frame of steel, the hall's wall on the right.
+canvas hallgatetile(const canvas& hall)
+{
+    canvas c = cavetile(false);
+    for (int y = 0; y < T; y++) {
+        for (int x = 9; x < T; x++)
+            c.set(x, y, hall.get(x, y));
+        c.set(5, y, level(steel, 4));
+        c.set(6, y, level(steel, 9));
+        c.set(7, y, level(steel, 6));
+        c.set(8, y, level(steel, 2));
+        if (y % 8 == 3) c.set(6, y, level(steel, 13)); // rivets
+    }
+    return c;
+}
+
+// The landing bay: a back wall of wide pale-teal panels, lit evenly, so
+// that the bay reads as a room apart from the dark halls before it.
+canvas baywalltile(bool light)
+{
+    canvas c(T, T);
+    for (int y = 0; y < T; y++)
+        for (int x = 0; x < T; x++)
+            c.set(x, y, shade(teal, 0.12 + 0.05 * fbm(x, y, 8, 2, T, 501) - y * 0.003, x, y));
+    c.line(0, 0, T - 1, 0, level(teal, 5));
+    c.line(0, 15, T - 1, 15, level(teal, 0));
+    c.line(0, 0, 0, T - 1, level(teal, 4));
+    if (light) {
+        // A green guide light, the colour of "way in".
+        c.fill(5, 5, 10, 10, level(teal, 1));
+        c.fill(6, 6, 9, 9, level(green, 9));
+        c.fill(7, 7, 8, 8, level(green, 14));
+    }
+    return c;
+}
+
+// The landing pad: a row of lamps along the bay's floor, glowing upward.
+canvas padtile()
+{
+    canvas c = baywalltile(false);
+    for (int x = 0; x < T; x++) {
+        c.set(x, 13, level(steel, 9));
+        c.set(x, 14, level(steel, 6));
+        c.set(x, 15, level(steel, 3));
+    }
+    for (int x : {3, 11}) {
+        c.set(x, 12, level(gold, 13));
+        c.set(x + 1, 12, level(gold, 13));
+        c.set(x, 11, level(gold, 7));
+        c.set(x + 1, 11, level(gold, 7));
+        c.set(x, 13, level(gold, 14));
+        c.set(x + 1, 13, level(gold, 14));
+    }
+    return c;
+}
+
+// The gate at the world's end: bright bands of ice-blue light over the
+// bay's wall, with chevrons pointing on, the goal of the flight.
+canvas gatetile()
+{
+    canvas c = baywalltile(false);
+    for (int y = 0; y < T; y++)
+        for (int x = 0; x < T; x++) {
+            const double band = 0.5 + 0.5 * std::cos((x - 8) * 3.14159265 / 8);
+            if (band > 0.35) c.set(x, y, shade(ice, 0.3 + 0.6 * band, x, y));
+        }
+    for (int k = 0; k < 4; k++) { // a chevron: > in white
+        c.set(6 + k, 4 + k, white);
+        c.set(6 + k, 11 - k, white);
     }
     return c;
 }
@@ -397,6 +514,14 @@ std::map<int, canvas> maketiles()
     t[tile_chain] = chaintile();
     t[tile_backwall] = backwalltile(false);
     t[tile_backlight] = backwalltile(true);
+    t[tile_cave] = cavetile(false);
+    t[tile_cavevein] = cavetile(true);
+    t[tile_cavemouth] = cavemouthtile();
+    t[tile_hallgate] = hallgatetile(t[tile_backwall]);
+    t[tile_baywall] = baywalltile(false);
+    t[tile_baylight] = baywalltile(true);
+    t[tile_pad] = padtile();
+    t[tile_gate] = gatetile();
     return t;
 }
 

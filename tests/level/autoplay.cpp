@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <map>
 
 #include "game/game.h"
 #include "game/play.h"
@@ -547,10 +548,10 @@ void learnermemory::learn(const flight& f)
     const int column = (f.losses.back().shipx + 8) / 16; // the last hit ended it
     for (auto& [first, last] : careful)
         if (column >= first && column <= last) {
-            first = std::max(0, first - 14);
+            first = std::max(0, first - 30);
             return;
         }
-    careful.push_back({std::max(0, column - 14), column + 2});
+    careful.push_back({std::max(0, column - 30), column + 4});
 }
 
 int tenthof(const flight& f)
@@ -661,6 +662,24 @@ flight fly(skill who, unsigned seed, int maxframes, int park, const learnermemor
     // As after every play: keys held as it ended do not count later.
     std::memset(keystate, 0, sizeof keystate);
     return f;
+}
+
+burst worstburst(const flight& f)
+{
+    burst worst;
+    for (size_t i = 0; i < f.losses.size(); i++) {
+        std::map<int, int> bysource; // by the firing enemy's column
+        for (size_t j = i; j < f.losses.size() && f.losses[j].frame < f.losses[i].frame + 18; j++)
+            bysource[f.losses[j].sourcex] += f.losses[j].hits;
+        std::vector<int> n;
+        for (const auto& [x, hits] : bysource)
+            n.push_back(hits);
+        std::sort(n.rbegin(), n.rend());
+        const int two = n[0] + (n.size() > 1 ? n[1] : 0);
+        if (two > worst.hits)
+            worst = {two, f.seed, f.losses[i].frame, (f.losses[i].shipx + 8) / 16};
+    }
+    return worst;
 }
 
 std::vector<flight> retry(skill who, unsigned seed, int maxtries, int park)

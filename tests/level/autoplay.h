@@ -33,12 +33,12 @@
 //   learner a player who retries and remembers. It flies like the novice
 //           but reacts sooner (6 to 10 frames late, by seed) and, like it,
 //           does not watch enemy shots. After a death it keeps the stretch
-//           where it died: from 14 columns before the ship's column at the
-//           death to 2 after it. On later tries it flies every kept stretch
+//           where it died: from 30 columns before the ship's column at the
+//           death to 4 after it. On later tries it flies every kept stretch
 //           the careful way, as the good player does (planning, aiming,
 //           dodging the shots it now watches for), and the novice's way
 //           everywhere else. Dying again inside a kept stretch makes that
-//           stretch reach 14 columns further back. Its memory is all it
+//           stretch reach 30 columns further back. Its memory is all it
 //           carries from one try to the next.
 //
 // Every player may retry (`retry`): each new try is a new play with fresh
@@ -114,6 +114,15 @@ flight fly(skill who, unsigned seed, int maxframes = 12000, int park = 0,
 // Tries of `who` with seed `seed` until the first that reaches the world's
 // end, at most `maxtries`. The first try is fly(who, seed) itself.
 std::vector<flight> retry(skill who, unsigned seed, int maxtries, int park = 0);
+
+// The most hits a flight took from one turret, or two together, in any
+// quarter of a second (18 frames): fire that no ship could leave in time.
+struct burst {
+    int hits = 0;
+    unsigned seed = 0;
+    int frame = 0, column = 0; // where it began: the frame, the ship's column
+};
+burst worstburst(const flight& f);
 
 // The tenth of the world (0..9) in which a flight ended.
 int tenthof(const flight& f);

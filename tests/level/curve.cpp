@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -47,63 +48,106 @@ template <typename T> T median(std::vector<T> v)
 TEST(LevelCurve, ThePlayersFindTheCurveOnAFewSeeds)
 {
     if (!opened()) GTEST_SKIP() << "no game data in " << datadir;
-    const std::vector<unsigned> seeds = {1, 2, 3, 4, 5};
-    std::vector<double> idlealive, novicealive;
-    std::vector<int> novicedistance;
-    int finished = 0, flights = 0;
+    const std::vector<unsigned> seeds = {1, 2, 3, 4, 5, 6, 7, 8};
+    constexpr int park = 60 * 70; // a minute standing at the end
+    std::vector<int> novicedistance, learnertries;
+    std::array<int, 10> learnerdeaths{};
+    int learnerdied = 0;
     std::map<int, int> goodhits; // by the column of the enemy that fired
     for (unsigned seed : seeds) {
         const flight idle = fly(skill::idle, seed);
         EXPECT_FALSE(idle.stuck) << "seed " << seed << ": an unsteered ship parks at view x "
                                  << idle.distance;
-        EXPECT_GE(idle.seconds(), 10.0) << "seed " << seed;
-        idlealive.push_back(idle.seconds());
+        EXPECT_GE(idle.seconds(), 20.0) << "seed " << seed;
 
         const flight novice = fly(skill::novice, seed);
         EXPECT_FALSE(novice.stuck)
             << "seed " << seed << ": the novice parks at view x " << novice.distance;
-        novicealive.push_back(novice.seconds());
         novicedistance.push_back(novice.distance);
+        // The opening stretch is where a newcomer learns: no hits there.
+        for (const lossevent& l : novice.losses)
+            EXPECT_GT(l.shipx, novice.worldend / 3)
+                << "seed " << seed << ": the novice is hit early, frame " << l.frame;
+        // Fire that no late hand can leave in time: hits from a turret, or
+        // a pair, within a quarter of a second. The orbs' spray near the
+        // passages lands 5 on a few seeds; a stream crossed lands 9.
+        const burst b = worstburst(novice);
+        EXPECT_LE(b.hits, 5) << "seed " << seed << ": " << b.hits << " hits from frame " << b.frame
+                             << " at ship column " << b.column;
 
-        const flight good = fly(skill::good, seed);
-        finished += good.finished;
-        flights++;
-        std::map<int, int> goodflight, noviceburst; // hits by the column that fired
+        // The learner gets there in a few tries, and its deaths on the way
+        // do not all fall in one place.
+        const std::vector<flight> tries = retry(skill::learner, seed, 8);
+        EXPECT_TRUE(tries.back().finished) << "seed " << seed << ": the learner never finishes";
+        learnertries.push_back(tries.back().finished ? tries.back().attempt : 99);
+        for (const flight& f : tries)
+            if (f.died) learnerdeaths[size_t(tenthof(f))]++, learnerdied++;
+
+        // The good player finishes with energy to spare, then stands at the
+        // end for a minute with no key held and takes no hit there.
+        const flight good = fly(skill::good, seed, 12000, park);
+        EXPECT_TRUE(good.finished) << "seed " << seed;
+        EXPECT_GE(good.energy, 55) << "seed " << seed;
+        EXPECT_EQ(good.parkhits, 0) << "seed " << seed << ": shot while parked at the end";
+        std::map<int, int> goodflight;
         for (const lossevent& l : good.losses) {
             goodhits[l.sourcex / 16] += l.hits;
             goodflight[l.sourcex / 16] += l.hits;
         }
-        // The opening stretch is where a newcomer learns: no hits there.
-        for (const lossevent& l : novice.losses) {
-            EXPECT_GT(l.shipx, novice.worldend / 3)
-                << "seed " << seed << ": the novice is hit early, frame " << l.frame;
-            if (l.shipx < novice.worldend * 3 / 4) noviceburst[l.sourcex / 16] += l.hits;
-        }
         // A stream that a ship cannot leave lands hit after hit in one
         // pass: the good player must be able to keep out of every turret's
-        // fire, and before the last quarter no turret may rake the novice.
+        // fire.
         for (const auto& [column, hits] : goodflight)
             EXPECT_LE(hits, 3) << "seed " << seed << ": the enemy at column " << column
                                << " hit the good player " << hits << " times in one flight";
-        for (const auto& [column, hits] : noviceburst)
-            EXPECT_LE(hits, 4) << "seed " << seed << ": the enemy at column " << column
-                               << " hit the novice " << hits << " times in one flight";
     }
     const int worldend = fly(skill::idle, 1, 1).worldend;
-    EXPECT_GE(median(novicedistance), worldend * 35 / 100);
-    EXPECT_GE(median(novicealive), 25.0);
-    EXPECT_GE(finished * 2, flights) << "the good player finishes in half the seeds";
+    EXPECT_GE(median(novicedistance), worldend * 70 / 100);
+    EXPECT_LE(median(learnertries), 3);
+    for (size_t t = 0; t < learnerdeaths.size(); t++)
+        EXPECT_LE(learnerdeaths[t] * 2, learnerdied)
+            << "tenth " << t + 1 << " holds " << learnerdeaths[t] << " of the learner's "
+            << learnerdied << " deaths";
     // A turret whose fire the good player cannot keep away from shows up
     // as hit after hit from the same place.
     for (const auto& [column, hits] : goodhits)
-        EXPECT_LE(hits, 2 * flights)
+        EXPECT_LE(hits, 2 * int(seeds.size()))
             << "the enemy at column " << column << " hit the good player " << hits << " times";
+}
+
+TEST(LevelCurve, TheLearnerFliesCarefullyWhereItDied)
+{
+    if (!opened()) GTEST_SKIP() << "no game data in " << datadir;
+    // A learner that has died keeps that stretch, and its next try, flown
+    // with care there, gets further than the first.
+    const std::vector<flight> tries = retry(skill::learner, 2, 3);
+    ASSERT_GE(tries.size(), 2u);
+    ASSERT_TRUE(tries[0].died);
+    learnermemory memory;
+    memory.learn(tries[0]);
+    ASSERT_EQ(memory.careful.size(), 1u);
+    const int column = (tries[0].losses.back().shipx + 8) / 16;
+    EXPECT_TRUE(memory.at(column));
+    EXPECT_FALSE(memory.at(column + 10));
+    EXPECT_TRUE(tries[1].finished || tries[1].distance > tries[0].distance)
+        << "the second try ended at " << tries[1].distance << ", the first at "
+        << tries[0].distance;
+    // Dying in a kept stretch again widens it backwards.
+    memory.learn(tries[0]);
+    EXPECT_EQ(memory.careful.size(), 1u);
+    EXPECT_TRUE(memory.at(column - 45));
+    // A flight that did not die teaches nothing.
+    learnermemory fresh;
+    flight survived = tries[0];
+    survived.died = false;
+    fresh.learn(survived);
+    EXPECT_TRUE(fresh.careful.empty());
 }
 
 TEST(LevelCurve, APlayerFliesTheSameFlightForTheSameSeed)
 {
     if (!opened()) GTEST_SKIP() << "no game data in " << datadir;
-    for (skill who : {skill::novice, skill::good}) {
+    for (skill who : {skill::novice, skill::good, skill::learner}) {
         const flight a = fly(who, 7, 3000), b = fly(who, 7, 3000);
         EXPECT_EQ(a.frames, b.frames) << skillname(who);
         EXPECT_EQ(a.distance, b.distance) << skillname(who);

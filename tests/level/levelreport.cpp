@@ -56,31 +56,6 @@ const char* tilename(int tile)
     }
 }
 
-// The most hits a flight took from one turret, or two together, in any
-// quarter of a second (18 frames): fire that no ship could leave in time.
-struct burst {
-    int hits = 0;
-    unsigned seed = 0;
-    int frame = 0, column = 0;
-};
-burst worstburst(const flight& f)
-{
-    burst worst;
-    for (size_t i = 0; i < f.losses.size(); i++) {
-        std::map<int, int> bysource; // by the firing enemy's column
-        for (size_t j = i; j < f.losses.size() && f.losses[j].frame < f.losses[i].frame + 18; j++)
-            bysource[f.losses[j].sourcex] += f.losses[j].hits;
-        std::vector<int> n;
-        for (const auto& [x, hits] : bysource)
-            n.push_back(hits);
-        std::sort(n.rbegin(), n.rend());
-        const int two = n[0] + (n.size() > 1 ? n[1] : 0);
-        if (two > worst.hits)
-            worst = {two, f.seed, f.losses[i].frame, (f.losses[i].shipx + 8) / 16};
-    }
-    return worst;
-}
-
 void usage()
 {
     std::fprintf(
@@ -167,9 +142,19 @@ int main(int argc, char** argv)
         std::vector<flight> flights, everytry;
         std::vector<int> triestofinish;
         std::array<int, 10> deaths{};
+        std::vector<std::string> triesreport; // each seed's tries, where they ended
         for (int s = first; s < first + seeds; s++) {
             std::vector<flight> tries = retry(who, unsigned(s), maxtries, parkframes);
             flights.push_back(tries.front());
+            if (tries.size() > 1 || who == skill::learner) {
+                std::string line = "  seed " + std::to_string(s) + ":";
+                for (const flight& f : tries)
+                    line += f.finished ? " finished"
+                            : f.died   ? " died at " + std::to_string(f.distance) + " (" +
+                                           std::to_string(tenthof(f) + 1) + ")"
+                                     : " stopped";
+                triesreport.push_back(line);
+            }
             triestofinish.push_back(tries.back().finished ? tries.back().attempt : 0);
             for (const flight& f : tries) {
                 if (f.died) deaths[size_t(tenthof(f))]++;
@@ -230,6 +215,11 @@ int main(int argc, char** argv)
             r << "  " << (k.first < 0 ? std::string("?") : std::to_string(k.first)) << " "
               << tilename(k.second) << ": " << n;
         r << "\n";
+        if (who == skill::learner || who == skill::novice) {
+            r << "tries (view x where each ended, and its tenth):\n";
+            for (const std::string& t : triesreport)
+                r << t << "\n";
+        }
         if (worst.hits > 0)
             r << "most hits from one turret or a pair within a quarter second: " << worst.hits
               << " (seed " << worst.seed << ", frame " << worst.frame << ", ship column "
