@@ -24,7 +24,7 @@ FUZZRUNS ?=
 # fail when the build does.
 SHELL = /bin/bash
 
-.PHONY: format format-check all deps deps-play deps-package configure configure-play build build-play play package test sanitize bench fuzz levelreport clean
+.PHONY: format format-check all deps deps-play deps-package configure configure-play build build-play play package install uninstall test sanitize bench fuzz levelreport clean
 
 all: build
 
@@ -85,6 +85,26 @@ package: deps-package
 		$(if $(MAINTAINER),-DZUK_PACKAGE_MAINTAINER="$(MAINTAINER)") $(CMAKEFLAGS) >/dev/null
 	@cmake --build $(DEBBUILD) -j $(JOBS) -- --no-print-directory
 	@cd $(DEBBUILD) && cpack -B $(abspath $(BUILD))/package
+
+# The game installed from this tree under PREFIX (default /usr/local;
+# DESTDIR stages it): builds what the install needs and the play build
+# lacks (the icons, the manual pages), then installs. `make uninstall`
+# removes what the last install from this build put there.
+PREFIX ?= /usr/local
+DESTDIR ?=
+install: deps-package
+	@cmake -S . -B $(BUILD) -DZUK_WERROR=$(ZUK_WERROR) -DCMAKE_RULE_MESSAGES=OFF \
+		-DCMAKE_INSTALL_PREFIX="$(PREFIX)" $(CMAKEFLAGS) >/dev/null
+	@echo "Building what the install needs..."
+	@set -o pipefail; cmake --build $(BUILD) -j $(JOBS) --target zuk-installables -- --no-print-directory 2>&1 \
+		| { grep -v '^\[ *[0-9]*%\] Built target' || true; }
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD)
+	@echo "$(DESTDIR)$(PREFIX)" >$(BUILD)/install_prefix.txt
+
+# The folders the install made go too once empty; those every prefix has
+# (bin, share/applications, share/man/man6, ...) stay.
+uninstall:
+	@scripts/uninstall "$(BUILD)"
 
 test: build
 	$(TESTENV) ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)

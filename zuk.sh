@@ -2,13 +2,17 @@
 # The first command on a bare Debian 12, where not even make is there yet:
 # installs the packages the target needs (scripts/install-deps), then runs
 # it with make. `./zuk.sh play` builds and starts the game, `./zuk.sh test`
-# runs every test; other make targets and variables pass through, as in
+# runs every test, `./zuk.sh install [PREFIX=DIR]` installs the game (in
+# /usr/local by default) and `./zuk.sh uninstall` removes that install;
+# other make targets and variables pass through, as in
 # `./zuk.sh play ARGS="--square"`.
 set -e
 cd "$(dirname "$0")"
 target=${1:-play}
 [ $# -gt 0 ] && shift
 case $target in
+# Removing an install needs nothing installed.
+uninstall) exec make uninstall "$@" ;;
 play) set_name=play ;;
 package | install) set_name=package ;;
 *) set_name=test ;;

@@ -6,6 +6,13 @@
 #               /usr/games, where Debian keeps games, stripped as Debian does.
 include(GNUInstallDirs)
 
+# What the install copies that the build makes, for the check that runs
+# before anything is copied (cmake/ZukInstallCheck.cmake), and the target
+# that builds all of it: `cmake --build build --target zuk-installables`.
+set(ZUK_INSTALL_BUILT $<TARGET_FILE:zuk> $<TARGET_FILE:zuktool>)
+add_custom_target(zuk-installables)
+add_dependencies(zuk-installables zuk zuktool zukdata zukicons)
+
 # ZUK_INSTALL_DATADIR and zukinstall.h: cmake/ZukInstallDirs.cmake (the machine needs them
 # even where the game is not built).
 
@@ -34,8 +41,10 @@ endif()
 
 install(FILES ${ZUK_DATA_DIR}/star.zuk ${ZUK_DATA_DIR}/quorva.fli
         DESTINATION ${ZUK_INSTALL_DATADIR} COMPONENT game)
+list(APPEND ZUK_INSTALL_BUILT ${ZUK_DATA_DIR}/star.zuk ${ZUK_DATA_DIR}/quorva.fli)
 if(EXISTS ${CMAKE_SOURCE_DIR}/assets/CT-VOICE.DRV)
     install(FILES ${ZUK_DATA_DIR}/CT-VOICE.DRV DESTINATION ${ZUK_INSTALL_DATADIR} COMPONENT game)
+    list(APPEND ZUK_INSTALL_BUILT ${ZUK_DATA_DIR}/CT-VOICE.DRV)
 endif()
 
 install(FILES ${CMAKE_SOURCE_DIR}/dist/zuk.desktop
@@ -46,6 +55,7 @@ install(FILES ${CMAKE_BINARY_DIR}/dist/zuk.metainfo.xml
 foreach(size ${ZUK_ICON_SIZES})
     install(FILES ${ZUK_ICON_DIR}/${size}x${size}/zuk.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps COMPONENT game)
+    list(APPEND ZUK_INSTALL_BUILT ${ZUK_ICON_DIR}/${size}x${size}/zuk.png)
 endforeach()
 
 # The manual pages are made from each program's --help and --version, so
@@ -76,13 +86,18 @@ function(zuk_manpage program section name)
                 ${CMAKE_SOURCE_DIR}/cmake/settingsman.cmake
         COMMENT "Writing the manual page ${program}.${section}" VERBATIM)
     add_custom_target(${program}-man ALL DEPENDS ${page}.gz)
+    add_dependencies(zuk-installables ${program}-man)
     install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT game)
+    set(ZUK_INSTALL_BUILT ${ZUK_INSTALL_BUILT} ${page}.gz PARENT_SCOPE)
 endfunction()
 if(HELP2MAN)
     zuk_manpage(zuk 6 "a side-scrolling space shooter" SETTINGS)
     zuk_manpage(zuktool 1 "build and open the data files of zuk")
 else()
-    message(STATUS "help2man not found: no manual pages (scripts/install-deps package)")
+    # Said again by every install, which then has no manual pages.
+    set(ZUK_NO_MANPAGES "help2man was not found when the build was set up, so the install has no manual pages (scripts/install-deps package, then set the build up again; make install does both)")
+    message(WARNING "${ZUK_NO_MANPAGES}")
+    install(CODE "message(WARNING \"${ZUK_NO_MANPAGES}\")" COMPONENT game)
 endif()
 
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT game)
@@ -115,10 +130,45 @@ add_custom_command(OUTPUT ${changelog}.gz
     COMMAND ${ZUK_GZIP} -9nf ${changelog}
     DEPENDS ${CMAKE_SOURCE_DIR}/dist/changelog VERBATIM)
 add_custom_target(zuk-changelog ALL DEPENDS ${changelog}.gz)
+add_dependencies(zuk-installables zuk-changelog)
 install(FILES ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT game)
+list(APPEND ZUK_INSTALL_BUILT ${changelog}.gz)
 file(STRINGS ${CMAKE_SOURCE_DIR}/dist/changelog top LIMIT_COUNT 1)
 if(NOT top MATCHES "^zuk \\(${PROJECT_VERSION}\\) ")
     message(WARNING "dist/changelog does not begin with version ${PROJECT_VERSION}: add its entry")
 endif()
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
         COMPONENT game PATTERN "*.sh" EXCLUDE PATTERN "*.py" EXCLUDE)
+
+# The check's list (cmake/ZukInstallCheck.cmake): the game's files unless
+# the toolkit alone is installed, the toolkit's libraries unless a game
+# component alone is.
+set(ZUK_KIT_BUILT)
+foreach(library ${ZUKKIT_LIBRARIES})
+    list(APPEND ZUK_KIT_BUILT $<TARGET_FILE:${library}>)
+endforeach()
+list(JOIN ZUK_INSTALL_BUILT "\" \"" game_built)
+list(JOIN ZUK_KIT_BUILT "\" \"" kit_built)
+file(GENERATE OUTPUT ${ZUK_INSTALL_CHECK} CONTENT "# Made by cmake/ZukInstall.cmake.
+if(NOT ZUK_INSTALL_CHECKED)
+    set(ZUK_INSTALL_CHECKED TRUE)
+    set(wanted)
+    if(NOT CMAKE_INSTALL_COMPONENT STREQUAL \"zukkit\")
+        list(APPEND wanted \"${game_built}\")
+    endif()
+    if(NOT CMAKE_INSTALL_COMPONENT OR CMAKE_INSTALL_COMPONENT STREQUAL \"zukkit\")
+        list(APPEND wanted \"${kit_built}\")
+    endif()
+    set(missing)
+    foreach(file \${wanted})
+        if(file AND NOT EXISTS \"\${file}\")
+            string(APPEND missing \"\\n  \${file}\")
+        endif()
+    endforeach()
+    if(missing)
+        message(FATAL_ERROR \"Nothing was installed: the build has not made\${missing}\\n\"
+            \"Build them first: cmake --build ${CMAKE_BINARY_DIR} --target zuk-installables \"
+            \"(make install builds them and installs).\")
+    endif()
+endif()
+")

@@ -4,7 +4,9 @@
 # installed game plays a scripted session from outside the build tree
 # without --data, also after the whole tree is moved; with its data gone it
 # lists the places it searched and says its own fatal message; the desktop
-# entry and the AppStream metadata validate; both manual pages render.
+# entry and the AppStream metadata validate; both manual pages render; an
+# install with a built file missing copies nothing; scripts/uninstall
+# takes back what an install put there and nothing else.
 #   install-tree.sh BUILDDIR SESSION
 set -u
 build=${1:?usage: install-tree.sh BUILDDIR SESSION}
@@ -95,4 +97,36 @@ if command -v man >/dev/null; then
 else
     echo "man not installed: not checked"
 fi
+# A file the build has not made (as after `make play`, which makes no
+# icons): the install names it and copies nothing. The icon is put back at
+# the end; the tests that install from the build hold a lock meanwhile.
+icon="$build/assets/icons/16x16/zuk.png"
+mv "$icon" "$work/icon.png" || fail "cannot move $icon aside"
+cmake --install "$build" --prefix "$work/half" >"$work/half.log" 2>&1
+code=$?
+mv "$work/icon.png" "$icon"
+[ $code -ne 0 ] || fail "cmake --install succeeded with an icon missing"
+grep -q "Nothing was installed: the build has not made" "$work/half.log" &&
+    grep -q "16x16/zuk.png" "$work/half.log" || fail "no word of the missing icon: $(cat "$work/half.log")"
+[ -z "$(find "$work/half" -type f 2>/dev/null)" ] ||
+    fail "a failed install left files: $(find "$work/half" -type f | head -5)"
+echo "an icon missing: nothing installed, the file named"
+
+# The uninstall: every file goes, the folders the install made go, a
+# folder every prefix has stays, with what else is in it.
+mkdir -p "$work/again/bin" "$work/again/share/man/man6" "$work/uninstall"
+echo mine >"$work/again/bin/other"
+cmake --install "$build" --prefix "$work/again" >"$work/install.log" 2>&1 ||
+    { cat "$work/install.log"; fail "cmake --install failed"; }
+cp "$build/install_manifest.txt" "$work/uninstall/"
+echo "$work/again" >"$work/uninstall/install_prefix.txt"
+"$(dirname "$0")/../../scripts/uninstall" "$work/uninstall" >"$work/uninstall.log" 2>&1 ||
+    fail "scripts/uninstall: $(cat "$work/uninstall.log")"
+left=$(cd "$work/again" && find . -type f)
+[ "$left" = "./bin/other" ] || fail "the uninstall left or took files: $left"
+for gone in share/zuk share/doc/zuk include/zuk share/icons/hicolor/16x16; do
+    [ ! -e "$work/again/$gone" ] || fail "the uninstall left $gone"
+done
+[ -d "$work/again/share/man/man6" ] || fail "the uninstall took share/man/man6"
+echo "uninstalled: $(cat "$work/uninstall.log")"
 echo "installed, moved and validated"
