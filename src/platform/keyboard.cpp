@@ -1,5 +1,6 @@
 // The keyboard: interrupt vectors, port 60h, the BIOS's INT 9 work on its
 // data area, and the DOS and BIOS key reads on the BIOS buffer.
+#include <algorithm>
 #include <atomic>
 
 #include "platform/inside/backend.h"
@@ -157,6 +158,18 @@ void keyboardbyte(uint8_t byte)
     if (interrupthandler h = vectors[keyboardvector]) h();
 }
 
+namespace {
+// The keys that ended a pause, kept until they are let go: theirs and
+// their typematic repeats reach nobody.
+bool endedpause[2][256];
+} // namespace
+
+void forgetpausekeys()
+{
+    for (auto& side : endedpause)
+        std::fill(std::begin(side), std::end(side), false);
+}
+
 void keyboardkey(uint8_t make, bool extended, bool down)
 {
     if (make == scanpauseprefix) {
@@ -167,6 +180,20 @@ void keyboardkey(uint8_t make, bool extended, bool down)
                 keyboardbyte(b);
         return;
     }
+    // The key that ends a pause does nothing else. On a PC its bytes went
+    // through the whole vector-9 chain before the BIOS saw that it ended the
+    // pause, so a program's own handler (the flight's) took it as pressed:
+    // Esc after Pause ended the flight. The machine ends the pause itself
+    // and hands the chain nothing of the key until its release, which goes
+    // through (a handler that saw the key held before the pause sees it let
+    // go).
+    bool& ended = endedpause[extended][make];
+    if (down && (ended || pauseon)) {
+        if (pauseon) setpause(false);
+        ended = true;
+        return;
+    }
+    if (!down) ended = false;
     if (extended) keyboardbyte(scanprefix);
     keyboardbyte(down ? make : uint8_t(make | scanrelease));
 }

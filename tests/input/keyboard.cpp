@@ -5,12 +5,14 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "input/keyboard.h"
 #include "platform/machine.h"
 // keyboardbyte(): one raw scan-code byte through the vector-9 chain, as
 // the keyboard controller would raise it.
 #include "platform/inside/backend.h"
+#include "platform/scancodes.h"
 
 using namespace zuk;
 
@@ -188,6 +190,73 @@ TEST_F(keyboard, scriptedkeysreachthestatethroughthemachine)
     kbhit();
     for (int i = 0; i < 7; i++)
         EXPECT_EQ(keystate[i], 0) << i;
+    removekeyboard();
+    while (kbhit())
+        bioskey();
+}
+
+// The key that ends a pause reaches no handler of the chain, nor do its
+// repeats, until it is let go: Pause, then Esc, does not end a flight. Its
+// release goes through, and so do the releases of keys let go during the
+// pause; the next press is a press again.
+TEST_F(keyboard, thekeythatendsapausedoesnothingelse)
+{
+    struct endingkey {
+        const char* name;
+        uint8_t make;
+        int entry; // its keystate entry
+        bool extended;
+    };
+    const endingkey keys[] = {{"esc", scancode("esc"), 4, false},
+                              {"ctrl", scancode("ctrl"), 5, false},
+                              {"left", scancode("left"), 2, true}};
+    installkeyboard();
+    for (const endingkey& k : keys) {
+        const uint8_t make = k.make;
+        keyboardkey(scancode("right"), true, true);
+        keyboardkey(scanpauseprefix, false, true);
+        ASSERT_TRUE(machinepaused()) << k.name;
+        keyboardkey(scancode("right"), true, false); // let go while paused
+        EXPECT_EQ(keystate[3], 0) << k.name;
+        keyboardkey(make, k.extended, true);
+        EXPECT_FALSE(machinepaused()) << k.name;
+        EXPECT_EQ(keystate[k.entry], 0) << k.name << " ended the pause and was taken as pressed";
+        keyboardkey(make, k.extended, true); // a typematic repeat
+        keyboardkey(make, k.extended, true);
+        EXPECT_EQ(keystate[k.entry], 0) << k.name << "'s repeat reached the handler";
+        keyboardkey(make, k.extended, false);
+        EXPECT_EQ(keystate[k.entry], 0) << k.name;
+        keyboardkey(make, k.extended, true);
+        EXPECT_EQ(keystate[k.entry], 1) << k.name << " pressed again";
+        keyboardkey(make, k.extended, false);
+        EXPECT_EQ(keystate[k.entry], 0) << k.name;
+        // Nothing of the grey key's prefix is left for the next byte.
+        type(0x1E);
+        EXPECT_EQ(biosdataarea[0x96] & 0x02, 0) << k.name;
+    }
+    removekeyboard();
+    while (kbhit())
+        bioskey();
+}
+
+// Headless, a script's Pause then Esc: the same. Esc is read by nobody
+// until it is pressed a second time.
+TEST_F(keyboard, ascriptedpausethenescleavestheescentryalone)
+{
+    installkeyboard();
+    machineinput("@1 press pause\n@3 down esc\n@6 up esc\n@8 down esc\n@30 up esc\n");
+    std::string seen;
+    for (int frame = 0; frame < 20; frame++) {
+        waitretrace();
+        seen += machinepaused() ? 'p' : char('0' + keystate[4]);
+    }
+    // Held from the second press on, and not before: the first press
+    // (which ended the pause) and its release would show as 1, then 0.
+    const size_t held = seen.find('1');
+    ASSERT_NE(held, std::string::npos) << seen;
+    EXPECT_GT(held, 0u) << seen;
+    EXPECT_EQ(seen.find_first_not_of('1', held), std::string::npos) << seen;
+    EXPECT_FALSE(machinepaused());
     removekeyboard();
     while (kbhit())
         bioskey();

@@ -41,6 +41,7 @@ struct machinestate {
         // half of an extended key.
         for (int i = 0; i < 2 && keywaiting(); i++)
             getch();
+        forgetpausekeys();
         setvect(keyboardvector, keyboard);
         setfarbudget(defaultfarbudget);
         pcsrand(1);

@@ -156,8 +156,12 @@ void holdwhilepaused();
 // handler runs.
 void keyboardbyte(uint8_t byte);
 // A key press or release as set-1 bytes (E0 prefix for the grey keys);
-// make code E1 (scanpauseprefix) is the Pause key's whole sequence.
+// make code E1 (scanpauseprefix) is the Pause key's whole sequence. A key
+// pressed while the machine is paused ends the pause and does nothing
+// else: none of its bytes, nor of its repeats, go out until its release.
 void keyboardkey(uint8_t make, bool extended, bool down);
+// Forgets which keys ended a pause and are still held (a fresh start).
+void forgetpausekeys();
 // Stores a key at the tail of the BIOS buffer as INT 9 does (the character
 // in the low byte, the scan code in the high); a full buffer drops it.
 void storekey(uint8_t character, uint8_t scan);

@@ -28,6 +28,19 @@ bool hostcursorshown = true;
 // left, 2 right, 4 middle). Each press and release counts on its own, so a
 // click whose two halves arrive in one batch still reaches the driver.
 int heldbuttons;
+// The keys held as the window got the focus (the Alt of Alt+Tab, the keys
+// of a desktop's shortcut), which SDL then reports pressed: they were
+// meant for the desktop, and like the key that ends a Pause they do
+// nothing in the game, nor their repeats, until they are let go.
+bool heldatfocus[SDL_NUM_SCANCODES];
+
+void notekeysheld()
+{
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    for (int i = 0; i < SDL_NUM_SCANCODES; i++)
+        heldatfocus[i] = i < count && state[i];
+}
 
 int driverbuttons(uint32_t state)
 {
@@ -94,6 +107,10 @@ void handle(const SDL_Event& e)
     case SDL_KEYUP: {
         bool down = e.type == SDL_KEYDOWN;
         SDL_Scancode code = e.key.keysym.scancode;
+        if (code >= 0 && code < SDL_NUM_SCANCODES && heldatfocus[code]) {
+            if (!down) heldatfocus[code] = false;
+            return;
+        }
         if (code == SDL_SCANCODE_F11 || code == SDL_SCANCODE_F12) {
             if (down && !e.key.repeat)
                 code == SDL_SCANCODE_F11 ? togglefullscreen() : savescreenshot();
@@ -118,7 +135,10 @@ void handle(const SDL_Event& e)
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && settings().feel.focuspause)
             focusheld = true;
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focusheld = false;
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            focusheld = false;
+            notekeysheld();
+        }
         if (e.window.event == SDL_WINDOWEVENT_LEAVE && !hostcursorshown) {
             SDL_ShowCursor(SDL_ENABLE);
             hostcursorshown = true;
