@@ -18,6 +18,8 @@
 #include "platform/settings.h"
 #include "zukinstall.h"
 
+namespace zuk {
+
 namespace {
 
 void showhelp(const std::string&)
@@ -183,3 +185,5 @@ std::span<const knob> knobtable()
 {
     return knobs;
 }
+
+} // namespace zuk
