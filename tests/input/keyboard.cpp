@@ -16,6 +16,8 @@
 
 using namespace zuk;
 
+using namespace zuk;
+
 namespace {
 
 constexpr uint16_t head = 0x1A, tail = 0x1C;

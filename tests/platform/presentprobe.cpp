@@ -21,6 +21,8 @@
 
 using namespace zuk;
 
+using namespace zuk;
+
 int main(int argc, char** argv)
 {
     if (argc < 3) {

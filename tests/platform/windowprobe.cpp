@@ -17,6 +17,8 @@
 
 using namespace zuk;
 
+using namespace zuk;
+
 namespace {
 
 interrupthandler previous;
