@@ -247,11 +247,10 @@ canvas makeabout(const glyphfont& font)
     const int storyx = 6 + word.w + 4;
     glasspanel(c, storyx, 2, 313, 20);
     int y = 5;
-    for (auto& l :
-         wrap(font,
-              "The world scrolls by itself. Every hit drains the energy gauge; when it is "
-              "empty, the run is over.",
-              313 - storyx - 9)) {
+    for (auto& l : wrap(font,
+                        "Reach the landing bay at the far end, then Esc. Enemy shots pass through "
+                        "rock and metal.",
+                        313 - storyx - 9)) {
         font.draw(c, storyx + 5, y, l, text, shadow);
         y += 8;
     }
@@ -267,7 +266,7 @@ canvas makeabout(const glyphfont& font)
     static const control controls[] = {{"Steer", "Arrows", "D-pad"}, {"Fire", "Ctrl", "A"},
                                        {"Bomb", "Alt", "B"},         {"End flight", "Esc", "Back"},
                                        {"Menu bar", "F10", "Y"},     {"Choose", "Enter", "Start"},
-                                       {"End intro", "Space", "X"},  {"Pause", "Pause", "Guide"}};
+                                       {"End intro", "Esc", "Back"}, {"Pause", "Pause", "Guide"}};
     y = 36;
     for (auto& k : controls) {
         font.draw(c, 11, y, k.what, text, shadow);
@@ -302,7 +301,7 @@ canvas makeabout(const glyphfont& font)
     // two pixels apart, so each reads as a tile of its own.
     glasspanel(c, 6, 104, 313, 190);
     font.draw(c, 11, 107, "THE WORLD", head, shadow);
-    font.draw(c, 68, 107, "a shot or a bomb breaks every turret", dim, shadow);
+    font.draw(c, 68, 107, "meet a turret on its row and shoot first", dim, shadow);
     auto tiles = maketiles();
     struct meet {
         int tiles[2];

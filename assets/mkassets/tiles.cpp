@@ -470,9 +470,11 @@ canvas gatetile()
             const double band = 0.5 + 0.5 * std::cos((x - 8) * 3.14159265 / 8);
             if (band > 0.35) c.set(x, y, shade(ice, 0.3 + 0.6 * band, x, y));
         }
-    for (int k = 0; k < 4; k++) { // a chevron: > in white
-        c.set(6 + k, 4 + k, white);
-        c.set(6 + k, 11 - k, white);
+    for (int k = 0; k < 4; k++) { // a dark chevron, >, pointing on
+        for (int d = 0; d < 2; d++) {
+            c.set(5 + k + d, 4 + k, level(space, 2));
+            c.set(5 + k + d, 11 - k, level(space, 2));
+        }
     }
     return c;
 }

@@ -143,6 +143,7 @@ int main(int argc, char** argv)
         std::vector<int> triestofinish;
         std::array<int, 10> deaths{};
         std::vector<std::string> triesreport; // each seed's tries, where they ended
+        int parkedworst = -1;                 // any try that finished, parked at the end
         for (int s = first; s < first + seeds; s++) {
             std::vector<flight> tries = retry(who, unsigned(s), maxtries, parkframes);
             flights.push_back(tries.front());
@@ -158,6 +159,7 @@ int main(int argc, char** argv)
             triestofinish.push_back(tries.back().finished ? tries.back().attempt : 0);
             for (const flight& f : tries) {
                 if (f.died) deaths[size_t(tenthof(f))]++;
+                parkedworst = std::max(parkedworst, f.parkhits);
                 everytry.push_back(f);
             }
         }
@@ -169,7 +171,7 @@ int main(int argc, char** argv)
         std::map<std::pair<int, int>, int> bysource;
         std::vector<int> distances, tried;
         std::vector<double> alive;
-        int finished = 0, stuck = 0, parkedworst = -1, neverfinished = 0;
+        int finished = 0, stuck = 0, neverfinished = 0;
         burst worst;
         for (size_t i = 0; i < flights.size(); i++) {
             const flight& f = flights[i];
@@ -198,7 +200,6 @@ int main(int argc, char** argv)
             alive.push_back(f.seconds());
             finished += f.finished;
             stuck += f.stuck;
-            parkedworst = std::max(parkedworst, f.parkhits);
             if (t)
                 tried.push_back(t);
             else
@@ -277,7 +278,8 @@ int main(int argc, char** argv)
     for (const std::string& s : summary)
         all << s << "\n";
     all << "\n(tries to finish: median and most over the seeds, + when a seed never finished in "
-        << maxtries << " tries;\n parked: most hits a finisher took standing at the end for "
+        << maxtries
+        << " tries;\n parked: most hits a finisher (any try) took standing at the end for "
         << parkframes / 70
         << " s with no key;\n burst: most hits from one turret or a pair within a quarter "
            "second, first tries)\n\n";
