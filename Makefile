@@ -117,6 +117,7 @@ sanitize: deps
 
 # The benchmarks, then (when Xvfb is there) a paced flight in a real window.
 bench: build
+	@scripts/install-deps bench
 	@uptime
 	@if [ -x $(BUILD)/bin/zukbench ]; then ./$(BUILD)/bin/zukbench; \
 	else echo "bench: no benchmarks are built (Google Benchmark missing, or bench/ is empty)"; fi

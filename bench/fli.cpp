@@ -1,11 +1,15 @@
 // FLI decoding: the chunk decoders on a whole file in memory, beside ffmpeg
-// and Pillow decoding the same generated file in the same run (each with
-// its own start-up taken out), as frames a second and as ratios; and the
-// player, which reads its file chunk by chunk and copies every frame
-// through the clip window to the screen. Two files of 2,000 frames: an
-// intro-like one of mixed chunks (mostly line-compressed deltas, a colour
-// cycle, a byte-run key frame every 100 frames) and one of byte-run frames
-// only. A peer that is not installed is skipped with a note in the label.
+// and Pillow decoding the same file in the same run (each with its own
+// start-up taken out), as frames a second and as ratios; and the player,
+// which reads its file chunk by chunk and copies every frame through the
+// clip window to the screen. The files: two generated ones of 2,000 frames
+// (an intro-like one of mixed chunks, mostly line-compressed deltas with a
+// colour cycle and a byte-run key frame every 100 frames, whose small
+// deltas flatter the decoders, and one of byte-run frames only); the game's
+// own intro; and real picture content, two of ffmpeg's test sources (a
+// moving test card and a zoom into the Mandelbrot set) reduced to one
+// palette by ffmpeg and encoded by zuktool. A file or peer that cannot be
+// had is skipped with a note in the label.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -14,7 +18,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -88,17 +94,22 @@ std::vector<uint8_t> brunfile(int frames)
 }
 
 struct testfile {
+    std::string label;
     std::vector<uint8_t> bytes;
     std::string path;    // the file on disk, for the player and the peers
     std::string onepath; // its first frame alone, for the peers' start-up
+    int frames = 0;      // frame chunks in the file, the ring frame too
+    std::string missing; // why there is no file
 };
 
 std::vector<std::string> scratchfiles;
+std::string scratchdir;
 
 void removefiles()
 {
     for (const std::string& p : scratchfiles)
         std::remove(p.c_str());
+    if (!scratchdir.empty()) std::filesystem::remove_all(scratchdir);
 }
 
 std::string writefile(const char* what, const std::vector<uint8_t>& bytes)
@@ -112,15 +123,85 @@ std::string writefile(const char* what, const std::vector<uint8_t>& bytes)
     return path;
 }
 
-const testfile& fileof(bool brun)
+std::vector<uint8_t> readfile(const std::string& path)
 {
-    static testfile files[2];
-    testfile& t = files[brun];
-    if (t.bytes.empty()) {
-        t.bytes = brun ? brunfile(fileframes) : mixedfile(fileframes);
-        t.path = writefile(brun ? "brun" : "mixed", t.bytes);
-        t.onepath = writefile(brun ? "brun1" : "mixed1", brun ? brunfile(1) : mixedfile(1));
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The frame chunks after the header, up to the end or the first that does
+// not fit; and the file cut after its first, with a header saying so.
+int countframes(const std::vector<uint8_t>& file, std::vector<uint8_t>* first)
+{
+    int frames = 0;
+    size_t at = 128;
+    while (at + 16 <= file.size()) {
+        uint32_t size = flidword(file.data() + at);
+        if (fliword(file.data() + at + 4) != fliframemagic || size < 16 || size > file.size() - at)
+            break;
+        if (first && frames == 0) {
+            first->assign(file.begin(), file.begin() + long(at + size));
+            setle32(first->data(), uint32_t(first->size()));
+            setle16(first->data() + 6, 1);
+        }
+        frames++;
+        at += size;
     }
+    return frames;
+}
+
+// ffmpeg's test source SOURCE, 200 frames at 320 x 200 with one palette of
+// 256 colours made from all of them, as indexed PNGs encoded by zuktool.
+std::string realcontent(const std::string& source, const std::string& out)
+{
+    if (scratchdir.empty()) {
+        char dir[] = "/tmp/zukbench-realXXXXXX";
+        if (mkdtemp(dir) == nullptr) return "no scratch folder";
+        scratchdir = dir;
+        if (scratchfiles.empty()) std::atexit(removefiles);
+    }
+    std::string frames = scratchdir + "/" + source;
+    std::filesystem::create_directories(frames);
+    std::string ffmpeg = "ffmpeg -v error -nostdin -f lavfi -i '" + source +
+                         "=size=320x200:rate=25' -frames:v 200 -vf "
+                         "'split[a][b];[a]palettegen=stats_mode=full[p];[b][p]paletteuse=dither="
+                         "none' -pix_fmt pal8 " +
+                         frames + "/f%04d.png >/dev/null 2>&1";
+    if (std::system(ffmpeg.c_str()) != 0) return "ffmpeg could not make it";
+    std::string zuktool = std::string(ZUK_BIN_DIR) + "/zuktool fli encode " + out + " " + frames +
+                          "/f*.png >/dev/null 2>&1";
+    if (std::system(zuktool.c_str()) != 0) return "zuktool could not encode it";
+    return {};
+}
+
+enum fileid { mixed, brun, intro, testcard, mandelbrot, filecount };
+
+const testfile& fileof(int id)
+{
+    static testfile files[filecount];
+    testfile& t = files[id];
+    if (!t.label.empty()) return t;
+    static const char* const labels[] = {
+        "generated, mixed chunks", "generated, byte-run frames only", "the game's intro",
+        "ffmpeg's testsrc2 by zuktool", "ffmpeg's mandelbrot by zuktool"};
+    static const char* const names[] = {"mixed", "brun", "intro", "testsrc2", "mandelbrot"};
+    t.label = labels[id];
+    if (id == mixed || id == brun) {
+        t.bytes = id == brun ? brunfile(fileframes) : mixedfile(fileframes);
+        t.path = writefile(names[id], t.bytes);
+    } else if (id == intro) {
+        t.path = std::string(ZUK_BIN_DIR) + "/quorva.fli";
+        t.bytes = readfile(t.path);
+        if (t.bytes.empty()) t.missing = "not built";
+    } else {
+        t.path = writefile(names[id], {});
+        t.missing = realcontent(names[id], t.path);
+        if (t.missing.empty()) t.bytes = readfile(t.path);
+    }
+    std::vector<uint8_t> first;
+    if (t.missing.empty()) t.frames = countframes(t.bytes, &first);
+    if (t.missing.empty() && t.frames == 0) t.missing = "no frames";
+    if (t.missing.empty()) t.onepath = writefile((std::string(names[id]) + "1").c_str(), first);
     return t;
 }
 
@@ -144,10 +225,11 @@ double bestof3(const std::string& command)
 
 // ffmpeg's frames a second on the file, on one thread: its decode of the
 // file ten times over to the null muxer less its decode of the first frame
-// alone (its start-up); 0 without it. `perpass` counts the ring frame,
-// which ffmpeg decodes too.
-double ffmpegrate(const testfile& t, int perpass)
+// alone (its start-up); 0 without it. Every frame chunk counts, the ring
+// frame too, which ffmpeg decodes as well.
+double ffmpegrate(const testfile& t)
 {
+    const int perpass = t.frames;
     std::string ffmpeg = "ffmpeg -v error -nostdin -threads 1 ";
     double full = bestof3(ffmpeg + "-stream_loop 9 -i " + t.path + " -f null -");
     double one = bestof3(ffmpeg + "-i " + t.onepath + " -f null -");
@@ -177,7 +259,7 @@ double pillowrate(const testfile& t)
         std::string scriptpath = writefile("pillow", {});
         std::ofstream(scriptpath) << script;
         std::string command = std::string(python) + " " + scriptpath + " " + t.path + " " +
-                              std::to_string(fileframes) + " 2>/dev/null";
+                              std::to_string(t.frames) + " 2>/dev/null";
         FILE* p = popen(command.c_str(), "r");
         if (!p) return 0;
         double rate = 0;
@@ -189,13 +271,12 @@ double pillowrate(const testfile& t)
 }
 
 // Decodes every frame of a file in memory into one frame buffer.
-void decodeall(const std::vector<uint8_t>& file, std::vector<uint8_t>& frame,
-               std::vector<uint8_t>& palette)
+void decodeall(const testfile& t, std::vector<uint8_t>& frame, std::vector<uint8_t>& palette)
 {
     static const fliallocator alloc{[](uint32_t n) -> void* { return std::malloc(n); }, std::free};
-    flimemorysource in(file.data(), file.size());
+    flimemorysource in(t.bytes.data(), t.bytes.size());
     in.skip(128);
-    for (int i = 0; i < fileframes; ++i) {
+    for (int i = 0; i < t.frames; ++i) {
         uint8_t header[16];
         if (in.read(header, 16) != 16) break;
         for (unsigned c = 0; c < fliword(header + 6); ++c) {
@@ -208,19 +289,25 @@ void decodeall(const std::vector<uint8_t>& file, std::vector<uint8_t>& frame,
 
 void fli_decode(benchmark::State& state)
 {
-    const testfile& t = fileof(state.range(0) == 1);
+    const testfile& t = fileof(int(state.range(0)));
+    if (!t.missing.empty()) {
+        state.SkipWithError((t.label + ": " + t.missing).c_str());
+        for (auto _ : state) {
+        }
+        return;
+    }
     std::vector<uint8_t> frame(fliframesize), palette(768);
     double seconds = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        decodeall(t.bytes, frame, palette);
+        decodeall(t, frame, palette);
         seconds += secondssince(t0);
         benchmark::DoNotOptimize(frame.data());
     }
-    double rate = double(state.iterations()) * fileframes / seconds;
+    double rate = double(state.iterations()) * t.frames / seconds;
     state.counters["zuk frames/s"] = rate;
-    std::string label = state.range(0) == 1 ? "byte-run frames only" : "mixed chunks";
-    double ffmpeg = ffmpegrate(t, state.range(0) == 1 ? fileframes : fileframes + 1);
+    std::string label = t.label + ", " + std::to_string(t.frames) + " frames";
+    double ffmpeg = ffmpegrate(t);
     double pillow = pillowrate(t);
     if (ffmpeg > 0) {
         state.counters["ffmpeg frames/s"] = ffmpeg;
@@ -236,13 +323,17 @@ void fli_decode(benchmark::State& state)
     }
     state.SetLabel(label);
 }
-BENCHMARK(fli_decode)->Arg(0)->Arg(1)->ArgName("brun")->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(fli_decode)
+    ->DenseRange(0, filecount - 1)
+    ->ArgName("file")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 
 // The player: the mixed file read chunk by chunk from disk, each frame
 // copied through the game's clip window to the screen.
 void fli_play(benchmark::State& state)
 {
-    const testfile& t = fileof(false);
+    const testfile& t = fileof(mixed);
     vgamode();
     block buffer = newblock(0, 0, 319, 199);
     fliframebuffer = buffer;

@@ -3,8 +3,9 @@
 // milliseconds of CPU (user + system) per second of virtual time, best of
 // the repetitions. Three machines: no sound card (--no-audio), the PC
 // speaker (the game's default sound output), and the Sound Blaster with its
-// FM music (the SOUND menu's item chosen before the play starts). The far
-// heap's high-water mark of the run (--far-peak) goes beside it.
+// FM music (the SOUND menu's item chosen before the play starts), once with
+// each of the FM chip's emulators (the setting audio.opl). The far heap's
+// high-water mark of the run (--far-peak) goes beside it.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -84,18 +85,26 @@ runcost runonce(const std::vector<std::string>& args)
 
 void headless_cost(benchmark::State& state)
 {
-    const int machine = int(state.range(0)); // 0 no card, 1 speaker, 2 Sound Blaster + FM
-    static const char* names[] = {"no sound card", "PC speaker", "Sound Blaster + FM music"};
+    // 0 no card, 1 speaker, 2.. the Sound Blaster and FM music on each emulator
+    const int machine = int(state.range(0));
+    static const char* names[] = {
+        "no sound card", "PC speaker", "Sound Blaster + FM music (nuked, the default)",
+        "Sound Blaster + FM music (woody)", "Sound Blaster + FM music (mame)"};
+    static const char* emulators[] = {"", "", "nuked", "woody", "mame"};
     if (!std::filesystem::exists(bindir + "/zuk") ||
         !std::filesystem::exists(bindir + "/star.zuk") || !std::filesystem::exists(route)) {
         state.SkipWithError("no game, game data or winning route");
         return;
     }
     uint32_t lasttick = 0;
-    std::string path = script(machine == 2, lasttick);
+    std::string path = script(machine >= 2, lasttick);
     std::vector<std::string> args = {bindir + "/zuk", "--headless", "--no-mouse", "--seed",  "1",
                                      "--far-peak",    "--data",     bindir,       "--input", path};
     if (machine == 0) args.push_back("--no-audio");
+    if (machine >= 2) {
+        args.push_back("--set");
+        args.push_back(std::string("audio.opl=") + emulators[machine]);
+    }
     double best = -1;
     long highwater = -1;
     for (auto _ : state) {
@@ -115,7 +124,7 @@ void headless_cost(benchmark::State& state)
     state.SetLabel(names[machine]);
 }
 BENCHMARK(headless_cost)
-    ->DenseRange(0, 2)
+    ->DenseRange(0, 4)
     ->ArgName("machine")
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

@@ -4,7 +4,9 @@
 // from its own thread.
 #include "platform/audio.h"
 
+#include <adplug/emuopl.h>
 #include <adplug/nemuopl.h>
+#include <adplug/wemuopl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +21,8 @@
 #include "host/safefile.h"
 #include "platform/inside/backend.h"
 #include "platform/machine.h"
+#include "platform/oplchoice.h"
+#include "platform/settings.h"
 
 namespace zuk {
 
@@ -73,7 +77,8 @@ size_t clippos;
 // its power-on state, at the first register write after a reset, and
 // dropped at the reset. Emulating it costs about a hundredth of a core
 // whether it sounds or not, and most of the time no song is loaded.
-std::unique_ptr<CNemuopl> chip;
+std::unique_ptr<Copl> chip;
+std::string chipemulator = "nuked"; // the setting audio.opl, read at the start
 std::vector<int16_t> chipbuffer;
 bool chipringout;   // its user is gone: dropped once it has fallen silent
 uint32_t chipquiet; // samples since it last sounded above its last bit
@@ -307,6 +312,7 @@ bool audiostart()
     const machineoptions& opts = machineconfig();
     if (opts.noaudio) return false;
     std::lock_guard g(mixlock);
+    chipemulator = settingtext("audio", "opl");
     const machinebackend& backend = currentbackend();
     if (!backend.audioopen) {
         startmixer(false);
@@ -420,13 +426,30 @@ size_t voicechannellength()
     return clip ? clip->samples.size() : 0;
 }
 
+// Nuked OPL3 follows the chip cycle by cycle (at 49,716 Hz, resampled):
+// about 12 ms of a core a second of music. Woody's (DOSBox's OPL core)
+// and MAME's compute each sample from tables, at a tenth of that; both
+// keep the pitch within a cent or two, the onsets and the spectrum of
+// Nuked's (tests/sound/oplchoice.cpp).
+const char* const oplemulators[] = {"nuked", "woody", "mame"};
+const int oplemulatorcount = 3;
+
+std::unique_ptr<Copl> makeopl(const std::string& name, int rate)
+{
+    if (name == "nuked") return std::make_unique<CNemuopl>(rate);
+    if (name == "woody") return std::make_unique<CWemuopl>(rate, true, true);
+    if (name == "mame") return std::make_unique<CEmuopl>(rate, true, true);
+    return nullptr;
+}
+
 void oplwrite(int reg, int value)
 {
     std::lock_guard g(mixlock);
     catchup();
     if (!running) return;
     if (!chip) {
-        chip = std::make_unique<CNemuopl>(audiorate);
+        chip = makeopl(chipemulator, audiorate);
+        if (!chip) chip = makeopl(oplemulators[0], audiorate);
         chip->init();
     }
     chipringout = false;

@@ -174,6 +174,9 @@ const knob knobs[] = {
      .help = "the sound's volume in the window, in percent"},
     {.section = "audio", .name = "buffer", .type = number, .fallback = "512", .low = 64, .high = 8192,
      .help = "the audio device's buffer in samples (smaller: sooner heard; larger: fewer drop-outs)"},
+    {.section = "audio", .name = "opl", .type = choice, .fallback = "nuked", .choices = "nuked|woody|mame",
+     .help = "the FM chip's emulator: nuked (exact to the chip's cycle), or woody or mame (a tenth of its "
+             "cost, within two cents of its pitch)"},
     {.section = "screenshots", .name = "folder", .type = text,
      .help = "where F12 writes screenshots (unset: PROGRAM under the pictures folder)"},
 };
