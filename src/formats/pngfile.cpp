@@ -131,12 +131,6 @@ bool encodepngindexed(int width, int height, const uint8_t* pixels, const uint8_
     return encodepng(width, height, PNG_COLOR_TYPE_PALETTE, pixels, 1, plte, 256, out, error);
 }
 
-bool writepngrgb(const std::string& path, int width, int height, const uint8_t* rgb,
-                 std::string& error)
-{
-    return writepng(path, width, height, PNG_COLOR_TYPE_RGB, rgb, 3, nullptr, 0, error);
-}
-
 bool readpngindexed(const std::string& path, pngimage& image, std::string& error)
 {
     fileptr f(std::fopen(path.c_str(), "rb"));

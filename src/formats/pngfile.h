@@ -27,10 +27,6 @@ bool writepngindexed(const std::string& path, int width, int height, const uint8
 bool encodepngindexed(int width, int height, const uint8_t* pixels, const uint8_t* palette6,
                       std::vector<uint8_t>& out, std::string& error);
 
-// Writes an 8-bit RGB PNG (3 bytes a pixel), safely as above.
-bool writepngrgb(const std::string& path, int width, int height, const uint8_t* rgb,
-                 std::string& error);
-
 // Reads a palette-indexed PNG (bit depths 1, 2, 4 or 8; unpacked to one
 // byte a pixel). Anything else is refused with a message in `error`.
 // Files past `pngfilelimit` bytes are refused unread.

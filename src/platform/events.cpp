@@ -120,19 +120,9 @@ bool nextevent(uint32_t& tick)
     return true;
 }
 
-uint32_t lastdelivered()
-{
-    return lasttick;
-}
-
 bool steppedscript()
 {
     return bysteps;
-}
-
-bool stepspending()
-{
-    return !stepqueue.empty();
 }
 
 bool inputusedup(uint32_t tick)

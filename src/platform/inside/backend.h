@@ -203,7 +203,6 @@ bool nextevent(uint32_t& tick);
 // tick, as the window's did when on time) and where the recording says
 // (a clock event), never for a poll.
 bool steppedscript();
-bool stepspending();
 // True when no scripted event is left and `tick` (and the step count) are
 // past the last one delivered: the run may end.
 bool inputusedup(uint32_t tick);
@@ -216,8 +215,6 @@ void namescript(const std::string& name);
 uint64_t machinecheck();
 // The random generator's state (the run-time library's seed as it is now).
 uint32_t pcrandstate();
-// The tick of the last event delivered (0 before any).
-uint32_t lastdelivered();
 // True once an --input script or a --shot was given: the run then ends
 // when they are used up.
 bool scriptarmed();
