@@ -12,6 +12,7 @@
 #include "formats/bytes.h"
 #include "formats/limits.h"
 #include "formats/vocfile.h"
+#include "formats/wavfile.h"
 #include "tools/codec/codecs.h"
 #include "tools/toolcommon.h"
 #include "tools/zuktool.h"
@@ -238,11 +239,6 @@ int fromaudio(const std::string& in, const std::string& out)
     return writevoc(cmd, in, w, out);
 }
 
-void put(std::vector<uint8_t>& f, const char* tag)
-{
-    f.insert(f.end(), tag, tag + 4);
-}
-
 int towav(const std::string& in, const std::string& out)
 {
     const std::string cmd = "voc to-wav";
@@ -308,23 +304,7 @@ int towav(const std::string& in, const std::string& out)
             }
     }
     if (all.size() * 2 > 0xFFFFFFF0u) return tool::fail(cmd, in + ": too long for a WAV file");
-    std::vector<uint8_t> wav;
-    uint32_t bytes = uint32_t(all.size() * 2);
-    put(wav, "RIFF");
-    putle32(wav, 36 + bytes);
-    put(wav, "WAVE");
-    put(wav, "fmt ");
-    putle32(wav, 16);
-    putle16(wav, 1);
-    putle16(wav, unsigned(channels));
-    putle32(wav, rate);
-    putle32(wav, rate * 2 * uint32_t(channels));
-    putle16(wav, unsigned(2 * channels));
-    putle16(wav, 16);
-    put(wav, "data");
-    putle32(wav, bytes);
-    for (int16_t v : all)
-        putle16(wav, uint16_t(v));
+    std::vector<uint8_t> wav = wavbytes(rate, unsigned(channels), all);
     if (!tool::writefile(out, wav, error)) return tool::fail(cmd, error);
     return tool::ok;
 }

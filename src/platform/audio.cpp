@@ -17,7 +17,7 @@
 #include <string>
 #include <utility>
 
-#include "formats/bytes.h"
+#include "formats/wavfile.h"
 #include "host/safefile.h"
 #include "platform/inside/backend.h"
 #include "platform/machine.h"
@@ -103,34 +103,11 @@ uint64_t samplefor(uint64_t micros)
     return micros * audiorate / 1000000;
 }
 
-void put16(FILE* f, uint16_t v)
+// The mix is mono.
+void writewavheader(FILE* f, uint32_t samples)
 {
-    uint8_t b[2];
-    setle16(b, v);
-    std::fwrite(b, 1, 2, f);
-}
-
-void put32(FILE* f, uint32_t v)
-{
-    uint8_t b[4];
-    setle32(b, v);
-    std::fwrite(b, 1, 4, f);
-}
-
-void wavheader(FILE* f, uint32_t samples)
-{
-    std::fwrite("RIFF", 1, 4, f);
-    put32(f, 36 + samples * 2);
-    std::fwrite("WAVEfmt ", 1, 8, f);
-    put32(f, 16);
-    put16(f, 1);
-    put16(f, 1);
-    put32(f, audiorate);
-    put32(f, audiorate * 2);
-    put16(f, 2);
-    put16(f, 16);
-    std::fwrite("data", 1, 4, f);
-    put32(f, samples * 2);
+    std::vector<uint8_t> header = wavheader(audiorate, 1, samples);
+    std::fwrite(header.data(), 1, header.size(), f);
 }
 
 void apply(event& e)
@@ -324,10 +301,10 @@ bool audiostart()
                 wavfile = wavout.stream();
                 // A pipe cannot have its header patched at the end: it
                 // gets the longest length, as streamed WAV files do.
-                wavheader(wavfile, wavout.seekable() ? 0 : 0x7FFFFFEDu);
+                writewavheader(wavfile, wavout.seekable() ? 0 : 0x7FFFFFEDu);
                 // The file covers machine time from 0 on.
                 for (uint64_t i = 0; i < rendered; i++)
-                    put16(wavfile, 0);
+                    std::fwrite("\0\0", 1, 2, wavfile);
                 wavsamples = static_cast<uint32_t>(rendered);
             }
         }
@@ -360,7 +337,7 @@ void audiostop()
     if (wavfile) {
         if (wavout.seekable()) {
             std::fseek(wavfile, 0, SEEK_SET);
-            wavheader(wavfile, wavsamples);
+            writewavheader(wavfile, wavsamples);
         }
         std::string error;
         if (!wavout.commit(error)) std::fprintf(stderr, "%s\n", error.c_str());

@@ -4,7 +4,7 @@
 // "interrupts disabled" of the PC.
 #include "sound/fmdriver.h"
 
-#include "formats/bytes.h"
+#include "formats/cmffile.h"
 #include "platform/audio.h"
 #include "platform/machine.h"
 #include "sound/cmfplayer.h"
@@ -150,21 +150,18 @@ void initfmdriver()
     fmdriver(1, 0, 0, const_cast<uint8_t*>(&musicstatusbyte), &previousaddress);
 }
 
-static uint16_t word(const uint8_t* file, int offset)
-{
-    return le16(file + offset);
-}
-
 void startmusic(uint8_t* file)
 {
     fmdriver(8);
     // A buffer too short for the header holds no song to start.
-    if (!file || farsize(file) < 0x28) return;
+    if (!file || farsize(file) < cmfheadersize) return;
+    // The driver takes the header as it stands, CTMF or not.
+    cmfheader h = cmfheaderat(file);
     // The product is taken in 32 bits (two 16-bit words promote to int,
     // which their product can overflow) and kept to its low 16.
-    fmdriver(4, static_cast<uint16_t>(uint32_t(word(file, 0x0C)) * word(file, 0x26)));
-    fmdriver(2, 0, word(file, 0x24), file + word(file, 0x06));
-    fmdriver(6, 0, 0, file + word(file, 0x08));
+    fmdriver(4, static_cast<uint16_t>(uint32_t(h.clockticks) * h.basictempo));
+    fmdriver(2, 0, h.instrumentcount, file + h.instrumentsat);
+    fmdriver(6, 0, 0, file + h.musicat);
 }
 
 void resetfmdriver()

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "formats/bytes.h"
 #include "formats/fontfile.h"
 #include "formats/libfile.h"
 #include "formats/mapfile.h"
 #include "formats/picturefile.h"
 #include "formats/spritefile.h"
+#include "formats/wavfile.h"
 
 using namespace zuk;
 
@@ -257,6 +259,34 @@ TEST(fonts, AWrittenFontReadsBackAndACutOneKeepsTheRowsItHolds)
     formatreport r = readfontfile(cut.data(), cut.size(), views);
     EXPECT_FALSE(r.ok());
     EXPECT_NE(r.firstfault()->what.find("runs past the end"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// The one WAV writer (the game's --wav and zuktool voc to-wav): its header
+// names the rate, the channels and the lengths a player reads it by, and a
+// stream's longest length wraps as the fields do.
+TEST(wav, TheHeaderSaysWhatFollowsAndTheSamplesAreLittleEndian)
+{
+    bytes file = wavbytes(22050, 2, {1, -2, 0x1234, -32768});
+    ASSERT_EQ(file.size(), wavheadersize + 8);
+    EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "RIFF");
+    EXPECT_EQ(le32(&file[4]), 36u + 8);
+    EXPECT_EQ(std::string(file.begin() + 8, file.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(le16(&file[20]), 1u);     // integer PCM
+    EXPECT_EQ(le16(&file[22]), 2u);     // channels
+    EXPECT_EQ(le32(&file[24]), 22050u); // frames a second
+    EXPECT_EQ(le32(&file[28]), 22050u * 4);
+    EXPECT_EQ(le16(&file[32]), 4u); // bytes a frame
+    EXPECT_EQ(le16(&file[34]), 16u);
+    EXPECT_EQ(std::string(file.begin() + 36, file.begin() + 40), "data");
+    EXPECT_EQ(le32(&file[40]), 8u);
+    EXPECT_EQ(bytes(file.begin() + 44, file.end()), (bytes{1, 0, 0xFE, 0xFF, 0x34, 0x12, 0, 0x80}));
+    bytes endless = wavheader(44100, 1, 0x7FFFFFEDu);
+    EXPECT_EQ(le32(&endless[40]), 0xFFFFFFDAu);
+    EXPECT_EQ(le32(&endless[4]), 0xFFFFFFFEu);
 }
 
 } // namespace

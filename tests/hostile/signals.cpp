@@ -6,7 +6,10 @@
 #include <regex>
 #include <thread>
 
+#include "formats/bytes.h"
 #include "run.h"
+
+using namespace zuk;
 
 namespace {
 
@@ -14,8 +17,7 @@ const std::string bindir = ZUK_BIN_DIR;
 
 uint32_t le32at(const std::string& s, size_t at)
 {
-    return uint32_t(uint8_t(s[at])) | uint32_t(uint8_t(s[at + 1])) << 8 |
-           uint32_t(uint8_t(s[at + 2])) << 16 | uint32_t(uint8_t(s[at + 3])) << 24;
+    return le32(reinterpret_cast<const uint8_t*>(s.data() + at));
 }
 
 class signalstest : public hostile::scratch, public testing::WithParamInterface<int> {};

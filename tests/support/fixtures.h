@@ -17,11 +17,6 @@
 
 using namespace zuk;
 
-inline void put16(bytes& b, unsigned v)
-{
-    putle16(b, v);
-}
-
 // A sprite file: `tag`, a palette whose entry i is (i, i/2, i/4) unless
 // given, `count`, then the records as given (flag, and for flag 1 the
 // size and pixels).
@@ -48,12 +43,12 @@ inline bytes spritefilebytes(const std::vector<spriterecord>& records, int count
             b.push_back(uint8_t(i / 4));
         }
     }
-    put16(b, unsigned(count < 0 ? int(records.size()) : count));
+    putle16(b, unsigned(count < 0 ? int(records.size()) : count));
     for (const auto& r : records) {
-        put16(b, r.flag);
+        putle16(b, r.flag);
         if (r.flag != 1) continue;
-        put16(b, r.width);
-        put16(b, r.height);
+        putle16(b, r.width);
+        putle16(b, r.height);
         for (unsigned y = 0; y < r.height; y++)
             for (unsigned x = 0; x < r.width; x++)
                 b.push_back(uint8_t(r.fill + x + y));

@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "formats/bytes.h"
+#include "formats/cmffile.h"
 #include "tools/codec/codecs.h"
+
+using namespace zuk;
 
 namespace codec {
 namespace {
@@ -13,19 +17,6 @@ namespace {
 struct failure {
     std::string message;
 };
-
-uint32_t be32(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-unsigned be16(const uint8_t* p)
-{
-    return unsigned(p[0]) << 8 | p[1];
-}
-unsigned le16(const uint8_t* p)
-{
-    return unsigned(p[0]) | unsigned(p[1]) << 8;
-}
 
 // The data bytes a channel event's status takes.
 int databytes(uint8_t status)
@@ -237,12 +228,13 @@ std::vector<uint8_t> writemidi(int division, uint32_t tempo, const std::vector<t
 bool readcmf(const std::vector<uint8_t>& f, cmfsong& song, std::string& error)
 {
     try {
-        if (f.size() < 0x28 || std::memcmp(f.data(), "CTMF", 4) != 0)
+        cmfheader h;
+        if (!readcmfheader(f.data(), f.size(), h))
             throw failure{"not a Creative Music File (no CTMF header)"};
-        unsigned instat = le16(&f[6]), musicat = le16(&f[8]), count = le16(&f[0x24]);
-        song.ticksperquarter = int(le16(&f[0x0A]));
-        song.clockticks = int(le16(&f[0x0C]));
-        song.basictempo = int(le16(&f[0x26]));
+        unsigned instat = h.instrumentsat, musicat = h.musicat, count = h.instrumentcount;
+        song.ticksperquarter = int(h.ticksperquarter);
+        song.clockticks = int(h.clockticks);
+        song.basictempo = int(h.basictempo);
         if (instat + 16 * std::size_t(count) > f.size())
             throw failure{"the instrument table (" + std::to_string(count) + " instruments at " +
                           std::to_string(instat) + ") runs past the end of the file"};
@@ -267,27 +259,16 @@ std::vector<uint8_t> writecmf(const cmfsong& song)
 {
     std::vector<uint8_t> music;
     putstream(music, song.events, song.endtick);
-    auto put16 = [](std::vector<uint8_t>& out, unsigned v) {
-        out.push_back(uint8_t(v));
-        out.push_back(uint8_t(v >> 8));
-    };
-    const unsigned instat = 0x28;
-    const unsigned musicat = instat + 16 * unsigned(song.instruments.size());
-    std::vector<uint8_t> f = {'C', 'T', 'M', 'F'};
-    put16(f, 0x0101);
-    put16(f, instat);
-    put16(f, musicat);
-    put16(f, unsigned(song.ticksperquarter));
-    put16(f, unsigned(song.clockticks));
-    put16(f, 0); // no title, composer or remarks
-    put16(f, 0);
-    put16(f, 0);
-    uint8_t inuse[16] = {};
+    cmfheader h; // no title, composer or remarks
+    h.instrumentsat = uint16_t(cmfheadersize);
+    h.musicat = uint16_t(cmfheadersize + cmfinstrumentsize * song.instruments.size());
+    h.ticksperquarter = uint16_t(song.ticksperquarter);
+    h.clockticks = uint16_t(song.clockticks);
     for (const auto& e : song.events)
-        if (e.bytes[0] < 0xF0) inuse[e.bytes[0] & 15] = 1;
-    f.insert(f.end(), inuse, inuse + 16);
-    put16(f, unsigned(song.instruments.size()));
-    put16(f, unsigned(song.basictempo));
+        if (e.bytes[0] < 0xF0) h.channelsinuse[e.bytes[0] & 15] = 1;
+    h.instrumentcount = uint16_t(song.instruments.size());
+    h.basictempo = uint16_t(song.basictempo);
+    std::vector<uint8_t> f = cmfheaderbytes(h);
     for (const auto& i : song.instruments)
         f.insert(f.end(), i.begin(), i.end());
     f.insert(f.end(), music.begin(), music.end());
