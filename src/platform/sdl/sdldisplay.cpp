@@ -67,18 +67,65 @@ void measurerefresh()
 
 // The window's size and place when it last was a window (not fullscreen),
 // for the settings file: x and y stay unknown until the window is placed.
+// The place is the frame's: a window manager puts the frame's corner where
+// a new window asks to be (openbox, icewm), so the picture's corner, one
+// border and a title bar further in, would move the window down and right
+// at every start.
 struct windowplace {
     int w = 0, h = 0;
     bool placed = false;
     int x = 0, y = 0;
 } windowed;
+// Where the window asked to be at its start, when the settings named it.
+bool requested;
+int requestedx, requestedy;
 
 void notewindowed()
 {
     if (!window || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP)) return;
     SDL_GetWindowSize(window, &windowed.w, &windowed.h);
-    SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+    int x = 0, y = 0, top = 0, left = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    if (SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr) != 0) top = left = 0;
+    // Not moved since it was placed where it asked to be, by a manager that
+    // places frames or by one that places pictures (or none): the place it
+    // asked for, as it was. Else the frame's corner.
+    if (requested && ((x - left == requestedx && y - top == requestedy) ||
+                      (x == requestedx && y == requestedy))) {
+        windowed.x = requestedx;
+        windowed.y = requestedy;
+    } else {
+        windowed.x = x - left;
+        windowed.y = y - top;
+    }
     windowed.placed = true;
+}
+
+// A place from the settings file that leaves the window off every display
+// (a monitor unplugged, a file from another desktop): onto the display it
+// is nearest, whole where it fits, its top edge (the title bar) inside.
+void ontoadisplay(int& x, int& y, int w, int h)
+{
+    const int count = SDL_GetNumVideoDisplays();
+    auto distance = [&](const SDL_Rect& b) {
+        long dx = x < b.x ? b.x - x : x > b.x + b.w - 1 ? x - (b.x + b.w - 1) : 0;
+        long dy = y < b.y ? b.y - y : y > b.y + b.h - 1 ? y - (b.y + b.h - 1) : 0;
+        return dx * dx + dy * dy;
+    };
+    SDL_Rect best{};
+    bool found = false;
+    for (int i = 0; i < count; i++) {
+        SDL_Rect b;
+        if (SDL_GetDisplayUsableBounds(i, &b) != 0 || b.w <= 0 || b.h <= 0) continue;
+        // Enough of it shows, with its top edge on the display: it stays.
+        const int seenw = std::min(x + w, b.x + b.w) - std::max(x, b.x);
+        if (y >= b.y && y <= b.y + b.h - 48 && seenw >= std::min(w, 96)) return;
+        if (!found || distance(b) < distance(best)) best = b;
+        found = true;
+    }
+    if (!found) return;
+    x = std::max(best.x, std::min(x, best.x + best.w - w));
+    y = std::max(best.y, std::min(y, best.y + best.h - h));
 }
 
 // True when the renderer is OpenGL carried out on the CPU by one of
@@ -249,6 +296,10 @@ void openwindow()
     if (x && y) {
         wx = int(*x);
         wy = int(*y);
+        ontoadisplay(wx, wy, w, h);
+        requested = true;
+        requestedx = wx;
+        requestedy = wy;
     }
     window = SDL_CreateWindow(s.title.c_str(), wx, wy, w, h, flags);
     if (!window) return;
