@@ -6,14 +6,69 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
 namespace zuk {
 
 namespace {
+
+// The registry of temporary files and made folders, for removetemporaries()
+// in a signal handler: fixed tables of pointers to their names, each set
+// and cleared with one atomic step, so a handler that interrupts the
+// program in the middle of a change still reads a whole name or none. A
+// set of more files than slots writes on, and a signal then leaves the
+// ones past the table behind.
+constexpr std::size_t registryslots = 8192;
+std::atomic<char*> temporaries[registryslots];
+std::atomic<char*> notedfolders[registryslots];
+
+void note(std::atomic<char*>* table, const std::string& name)
+{
+    char* copy = ::strdup(name.c_str());
+    if (!copy) return;
+    for (std::size_t i = 0; i < registryslots; i++) {
+        char* none = nullptr;
+        if (table[i].compare_exchange_strong(none, copy)) return;
+    }
+    std::free(copy);
+}
+
+void forget(std::atomic<char*>* table, const std::string& name)
+{
+    for (std::size_t i = 0; i < registryslots; i++) {
+        char* at = table[i].load();
+        if (at && std::strcmp(at, name.c_str()) == 0 &&
+            table[i].compare_exchange_strong(at, nullptr)) {
+            std::free(at);
+            return;
+        }
+    }
+}
+
+extern "C" void removeandend(int sig)
+{
+    removetemporaries();
+    // The default action, so that the parent sees the signal as the cause.
+    struct sigaction sa = {};
+    sa.sa_handler = SIG_DFL;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+    ::raise(sig);
+}
+
+std::string filekind(mode_t mode)
+{
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a plain file";
+}
 
 std::string reason(const std::string& path, int err)
 {
@@ -102,6 +157,25 @@ bool safefile::open(const std::string& target, std::string& error)
     } else if (errno != ENOENT) {
         error = reason(target, errno);
         return false;
+    } else {
+        // A link to a file that is not there yet (a dangling link) is
+        // followed as the shell's '>' follows it: the file it names is
+        // made, and the link stays.
+        std::string at = target;
+        for (int hops = 0;; hops++) {
+            struct stat lst;
+            if (::lstat(at.c_str(), &lst) != 0 || !S_ISLNK(lst.st_mode)) break;
+            if (hops == 40) {
+                error = reason(target, ELOOP);
+                return false;
+            }
+            std::vector<char> to(PATH_MAX + 1);
+            ssize_t n = ::readlink(at.c_str(), to.data(), PATH_MAX);
+            if (n <= 0) break;
+            std::string next(to.data(), std::size_t(n));
+            at = next[0] == '/' ? next : folderof(at) + "/" + next;
+        }
+        realpath = at;
     }
     std::string name = folderof(realpath) + "/.zukXXXXXX";
     std::vector<char> buffer(name.begin(), name.end());
@@ -112,6 +186,7 @@ bool safefile::open(const std::string& target, std::string& error)
         return false;
     }
     temppath = buffer.data();
+    note(temporaries, temppath);
     // mkstemp makes the file private; a new output gets the usual mode and
     // a replaced one keeps its own.
     mode_t mask = ::umask(0);
@@ -122,10 +197,12 @@ bool safefile::open(const std::string& target, std::string& error)
         error = reason(target, errno);
         ::close(fd);
         ::unlink(temppath.c_str());
+        forget(temporaries, temppath);
         temppath.clear();
         return false;
     }
     how = mode::temporary;
+    finished = false;
     return true;
 }
 
@@ -142,8 +219,51 @@ bool safefile::write(const void* data, std::size_t size)
     return size == 0 || std::fwrite(data, 1, size, file) == size;
 }
 
+bool safefile::finish(std::string& error)
+{
+    if (how != mode::temporary || finished) return true;
+    if (!file) {
+        error = reason(path, EBADF);
+        return false;
+    }
+    int err = flushed(file);
+    if (!err && ::fsync(::fileno(file)) != 0) err = errno;
+    if (std::fclose(file) != 0 && !err) err = errno;
+    file = nullptr;
+    finished = true;
+    if (err) {
+        error = reason(path, err);
+        discard();
+        return false;
+    }
+    return true;
+}
+
+bool safefile::place(std::string& error, bool& created)
+{
+    created = false;
+    if (how != mode::temporary) return commit(error);
+    if (!finish(error)) return false;
+    created = keepmode < 0;
+    if (std::rename(temppath.c_str(), realpath.c_str()) != 0) {
+        error = reason(path, errno);
+        discard();
+        return false;
+    }
+    syncfolder(folderof(realpath));
+    forget(temporaries, temppath);
+    temppath.clear();
+    how = mode::closed;
+    finished = false;
+    return true;
+}
+
 bool safefile::commit(std::string& error)
 {
+    if (how == mode::temporary && finished) {
+        bool created;
+        return place(error, created);
+    }
     if (!file) {
         error = reason(path.empty() ? std::string("(nothing)") : path, EBADF);
         return false;
@@ -166,6 +286,7 @@ bool safefile::commit(std::string& error)
             ::unlink(temppath.c_str());
         else
             syncfolder(folderof(realpath));
+        forget(temporaries, temppath);
         temppath.clear();
     }
     how = mode::closed;
@@ -186,6 +307,7 @@ bool safefile::publish(std::string& error)
         if (std::rename(temppath.c_str(), realpath.c_str()) != 0)
             err = errno;
         else {
+            forget(temporaries, temppath);
             temppath.clear();
             how = mode::inplace;
         }
@@ -198,10 +320,101 @@ void safefile::discard()
 {
     if (file && how != mode::standardoutput) std::fclose(file);
     if (how == mode::standardoutput) std::fflush(stdout);
-    if (!temppath.empty()) ::unlink(temppath.c_str());
+    if (!temppath.empty()) {
+        ::unlink(temppath.c_str());
+        forget(temporaries, temppath);
+    }
     temppath.clear();
     file = nullptr;
     how = mode::closed;
+    finished = false;
+}
+
+void removetemporaries()
+{
+    for (auto& slot : temporaries)
+        if (char* name = slot.load()) ::unlink(name);
+    // Inner folders before the ones around them: made parents first, they
+    // sit in the table in that order, and a second pass takes what an
+    // out-of-order slot left.
+    for (int pass = 0; pass < 2; pass++)
+        for (std::size_t i = registryslots; i-- > 0;)
+            if (char* name = notedfolders[i].load()) ::rmdir(name);
+}
+
+void removetemporariesonsignals()
+{
+    struct sigaction sa = {};
+    sa.sa_handler = removeandend;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&sa.sa_mask, sig);
+    }
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(sig, &sa, nullptr);
+}
+
+bool readwholefile(const std::string& path, std::string& text, std::string& error,
+                   std::size_t limit)
+{
+    text.clear();
+    // Looked at before it is opened: opening a FIFO for reading waits for
+    // a writer, and reading a device may never end.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    auto refused = [&](const struct stat& what) {
+        if (S_ISDIR(what.st_mode))
+            error = std::strerror(EISDIR);
+        else if (!S_ISREG(what.st_mode))
+            error = "not a regular file (" + filekind(what.st_mode) + ")";
+        else if (std::size_t(what.st_size) > limit)
+            error = "larger than " + std::to_string(limit >> 20) + " MiB";
+        else
+            return false;
+        return true;
+    };
+    if (refused(st)) return false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    // The same file, unless it was swapped since.
+    if (::fstat(fd, &st) != 0 || refused(st)) {
+        if (error.empty()) error = std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    text.resize(std::size_t(st.st_size));
+    std::size_t got = 0;
+    for (;;) {
+        if (got == text.size()) {
+            // A file that grew while it was read: on up to the limit.
+            if (got > limit) break;
+            text.resize(std::min(limit + 1, got + 65536));
+        }
+        ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = std::strerror(errno);
+            ::close(fd);
+            text.clear();
+            return false;
+        }
+        if (n == 0) break;
+        got += std::size_t(n);
+    }
+    ::close(fd);
+    text.resize(got);
+    if (got > limit) {
+        text.clear();
+        error = "larger than " + std::to_string(limit >> 20) + " MiB";
+        return false;
+    }
+    return true;
 }
 
 bool writewholefile(const std::string& path, const void* data, std::size_t size, std::string& error)
@@ -245,6 +458,7 @@ bool safefileset::makefolder(const std::string& folder, std::string& error)
             return false;
         }
         madefolders.push_back(f);
+        note(notedfolders, f);
     }
     return true;
 }
@@ -272,25 +486,47 @@ bool safefileset::add(const std::string& path, const void* data, std::size_t siz
 
 bool safefileset::commit(std::string& error)
 {
+    // Every file written out first: a full disk shows here, before any of
+    // them is in place.
     bool good = true;
-    for (auto& f : files) {
-        if (!good) {
-            f->discard();
-            continue;
+    for (auto& f : files)
+        if (!f->finish(error)) {
+            good = false;
+            break;
         }
-        if (!f->commit(error)) good = false;
+    // Then the renames; one that fails takes back the new files renamed
+    // before it (a file that was replaced cannot be had back).
+    std::vector<std::string> created;
+    for (auto& f : files) {
+        if (!good) break;
+        bool isnew = false;
+        if (!f->place(error, isnew))
+            good = false;
+        else if (isnew)
+            created.push_back(f->placed());
     }
+    if (!good)
+        for (const std::string& name : created)
+            ::unlink(name.c_str());
     files.clear();
     committed = good;
-    if (!good) discard();
+    if (good) {
+        for (const std::string& f : madefolders)
+            forget(notedfolders, f);
+        madefolders.clear();
+    } else {
+        discard();
+    }
     return good;
 }
 
 void safefileset::discard()
 {
     files.clear(); // each safefile removes its temporary file
-    for (auto it = madefolders.rbegin(); it != madefolders.rend(); ++it)
+    for (auto it = madefolders.rbegin(); it != madefolders.rend(); ++it) {
         ::rmdir(it->c_str()); // only when empty: nothing of anyone else's goes
+        forget(notedfolders, *it);
+    }
     madefolders.clear();
 }
 

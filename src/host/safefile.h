@@ -82,6 +82,14 @@ class safefile {
     bool isopen() const { return file != nullptr; }
     const std::string& target() const { return path; }
 
+    // The two halves of commit(), for a set: finish() flushes, syncs and
+    // closes the temporary file (every write error shows here); place()
+    // renames it over the target. `created` says the target did not exist
+    // before, so that taking it back is removing it.
+    bool finish(std::string& error);
+    bool place(std::string& error, bool& created);
+    const std::string& placed() const { return realpath; }
+
   private:
     enum class mode { closed, temporary, inplace, standardoutput };
     std::string path;     // as the caller named it, for messages
@@ -89,12 +97,36 @@ class safefile {
     std::string temppath; // the temporary file beside it
     FILE* file = nullptr;
     mode how = mode::closed;
-    int keepmode = -1; // an existing target's permission bits
+    int keepmode = -1;     // an existing target's permission bits
+    bool finished = false; // finish() done: the file is closed, not yet renamed
 };
 
 // Writes a whole buffer to `path` through a safefile.
 bool writewholefile(const std::string& path, const void* data, std::size_t size,
                     std::string& error);
+
+// Every temporary file a safefile holds, and every folder a safefileset
+// made, is noted where a signal handler can find it: removetemporaries()
+// removes them all, with unlink and rmdir alone (async-signal-safe), so
+// that a program ended by a signal leaves nothing of a write behind.
+void removetemporaries();
+// Handlers for SIGINT, SIGTERM and SIGHUP that remove the temporaries and
+// then end the program by the signal, as its default action would (for a
+// program with no orderly end of its own, such as zuktool).
+void removetemporariesonsignals();
+
+// The largest input a program reads whole: far above any of the game's
+// data, so that an endless input (/dev/zero) stops with a message instead
+// of filling the memory.
+inline constexpr std::size_t inputlimit = std::size_t(64) << 20;
+
+// Reads the whole of `path`, which must be a regular file (a FIFO or a
+// device would block or never end: they are refused before they are
+// opened for reading) of at most `limit` bytes. On failure `error` says
+// why: the system's reason, "not a regular file (a FIFO)" or "larger
+// than 64 MiB".
+bool readwholefile(const std::string& path, std::string& text, std::string& error,
+                   std::size_t limit = inputlimit);
 
 class safefileset {
   public:
@@ -111,7 +143,10 @@ class safefileset {
     // Opens one file of the set for streaming; write to it, then leave it
     // open: commit() finishes it with the others.
     safefile* open(const std::string& path, std::string& error);
-    // Puts every file in place.
+    // Puts every file in place: all of them are written out and synced
+    // first, and only then renamed, so that a failure (a full disk) leaves
+    // none of them, and a rename that fails takes back the new files
+    // renamed before it.
     bool commit(std::string& error);
     // Removes every temporary file and the folders made.
     void discard();

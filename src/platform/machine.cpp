@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "host/paths.h"
+#include "host/safefile.h"
 #include "platform/audio.h"
 #include "platform/inside/backend.h"
 #include "platform/script.h"
@@ -175,23 +177,27 @@ void machineboot(int argc, char** argv, const programinfo& program, const backen
     // The script is read and checked before anything starts.
     std::vector<scriptevent> events;
     if (!s.run.inputpath.empty()) {
-        std::string path = startpath(s.run.inputpath);
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        if (in) text << in.rdbuf();
-        // A directory opens like a file and reads as nothing at all.
-        struct stat st;
-        if (in && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            in.setstate(std::ios::badbit);
-            errno = EISDIR;
-        }
-        if (!in || in.bad()) {
+        // A regular file of at most 64 MiB, as zuktool reads: a FIFO or a
+        // device (/dev/zero) would block or fill the memory.
+        std::string text, error;
+        if (!readwholefile(startpath(s.run.inputpath), text, error)) {
             std::fprintf(stderr, "%s: cannot read the input script %s: %s\n", s.program.c_str(),
-                         s.run.inputpath.c_str(), std::strerror(errno));
+                         s.run.inputpath.c_str(), error.c_str());
             std::exit(2);
         }
-        std::string error;
-        if (!parsescript(text.str(), s.run.inputpath, 0, events, error)) {
+        // Each line becomes an event of a few hundred bytes in the queue,
+        // so the lines are counted before any is parsed: a script of
+        // millions of lines would cost gigabytes.
+        constexpr std::size_t maxscriptlines = 200000;
+        std::size_t lines = std::size_t(std::count(text.begin(), text.end(), '\n'));
+        if (lines > maxscriptlines) {
+            std::fprintf(stderr,
+                         "%s: the input script %s holds %zu lines; an input script holds at most "
+                         "%zu\n",
+                         s.program.c_str(), s.run.inputpath.c_str(), lines, maxscriptlines);
+            std::exit(2);
+        }
+        if (!parsescript(text, s.run.inputpath, 0, events, error)) {
             std::fprintf(stderr, "%s: %s\n", s.program.c_str(), error.c_str());
             std::exit(2);
         }

@@ -161,11 +161,21 @@ std::string startpath(const std::string& path)
     return settings().startdir + "/" + path;
 }
 
+namespace {
+void (*badoptionend)() = nullptr;
+}
+
+void setbadoptionend(void (*end)())
+{
+    badoptionend = end;
+}
+
 [[noreturn]] void badoption(const std::string& message)
 {
     std::fprintf(stderr, "%s: %s\n", settings().program.c_str(), message.c_str());
     std::fprintf(stderr, "Try '%s --help'.\n", settings().program.c_str());
     std::fflush(stderr);
+    if (badoptionend) badoptionend();
     std::exit(2);
 }
 

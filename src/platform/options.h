@@ -77,6 +77,10 @@ unsigned long long optionnumber(const std::string& value, unsigned long long max
 // Ends the program as a bad option does: "NAME: message", the hint to try
 // --help, exit code 2.
 [[noreturn]] void badoption(const std::string& message);
+// What badoption() does after its message, instead of the exit, for a
+// program that parses more than one command line (the parser's fuzz
+// target): `end` must not return (it throws). nullptr: the exit again.
+void setbadoptionend(void (*end)());
 // A path given on the command line, resolved against the folder the
 // program was started in (it may have changed into its data folder since).
 std::string startpath(const std::string& path);

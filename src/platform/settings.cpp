@@ -301,16 +301,25 @@ void loadsettings(const std::string& path)
     state& s = current();
     s.file = path;
     if (!path.empty()) {
-        std::ifstream in(path, std::ios::binary);
+        // A regular file of at most 64 MiB: a FIFO would block the start,
+        // and a device (/dev/zero) would fill the memory.
+        std::string text, error;
         struct stat st;
-        bool isdir = stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-        if (!in || isdir) {
+        bool there = stat(path.c_str(), &st) == 0;
+        bool missing = !there && errno == ENOENT;
+        if (!readwholefile(path, text, error)) {
             // No file yet is the usual first run: nothing to say.
-            if (errno != ENOENT || isdir)
+            if (!missing)
                 std::fprintf(stderr,
                              "%s: warning: cannot read the settings: %s; the defaults are used\n",
-                             path.c_str(), isdir ? std::strerror(EISDIR) : std::strerror(errno));
+                             path.c_str(), error.c_str());
+            // What is there is not written over: a device or a FIFO is no
+            // place for the window's place, and a huge file is kept.
+            if (there && (!S_ISREG(st.st_mode) || std::size_t(st.st_size) > inputlimit))
+                s.file.clear();
         } else {
+            std::istringstream in(text);
+            std::string().swap(text);
             std::string line;
             while (std::getline(in, line)) {
                 if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -424,16 +433,23 @@ bool savesettings()
     std::string text;
     for (const std::string& line : lines)
         text += line + "\n";
-    // The folder may not be there on the first run.
+    // The folder may not be there on the first run. When it cannot be made
+    // (a read-only config folder), that is the reason to give, not the
+    // missing folder the write then meets.
+    std::string error;
     size_t slash = s.file.rfind('/');
     if (slash != std::string::npos && slash > 0) {
         std::string dir = s.file.substr(0, slash);
         for (size_t at = dir.find('/', 1); at != std::string::npos; at = dir.find('/', at + 1))
             mkdir(dir.substr(0, at).c_str(), 0700);
-        mkdir(dir.c_str(), 0700);
+        if (mkdir(dir.c_str(), 0700) != 0) {
+            int err = errno;
+            struct stat st;
+            if (err != EEXIST && stat(dir.c_str(), &st) != 0)
+                error = "cannot make folder " + dir + ": " + std::strerror(err);
+        }
     }
-    std::string error;
-    if (!writewholefile(s.file, text.data(), text.size(), error)) {
+    if (!error.empty() || !writewholefile(s.file, text.data(), text.size(), error)) {
         std::fprintf(stderr, "%s: warning: the window's place is not remembered: %s\n",
                      settings().program.c_str(), error.c_str());
         return false;

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "host/safefile.h"
 #include "platform/inside/backend.h"
 #include "platform/machine.h"
 
@@ -16,7 +17,9 @@ volatile std::sig_atomic_t pending = 0;
 extern "C" void onstop(int sig)
 {
     if (pending) {
-        // Asked twice: the program is not reaching a pump point.
+        // Asked twice: the program is not reaching a pump point. What it
+        // was writing is left unfinished, and its temporary files go.
+        removetemporaries();
         std::signal(sig, SIG_DFL);
         std::raise(sig);
         return;
@@ -35,6 +38,8 @@ void catchstopsignals()
     sa.sa_flags = SA_RESTART;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+    // A closed terminal (or a session ending) is a request to stop too.
+    sigaction(SIGHUP, &sa, nullptr);
 }
 
 void endonstopsignal()
@@ -48,7 +53,9 @@ void endonstopsignal()
     std::signal(sig, SIG_DFL);
     setvideomode(3);
     std::fprintf(stderr, "%s: stopped by %s\n", settings().program.c_str(),
-                 sig == SIGINT ? "SIGINT" : "SIGTERM");
+                 sig == SIGINT   ? "SIGINT"
+                 : sig == SIGHUP ? "SIGHUP"
+                                 : "SIGTERM");
     pcexit(128 + sig);
 }
 

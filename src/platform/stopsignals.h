@@ -1,4 +1,4 @@
-// SIGINT and SIGTERM: a run that is told to stop ends as if it had ended
+// SIGINT, SIGTERM and SIGHUP: a run that is told to stop ends as if it had ended
 // itself, through the exit routines, so that what it writes (--wav,
 // --trace, --record) is complete and valid, and the display is given back.
 // The exit code is 128 + the signal, as a shell reports a run it killed.

@@ -1,6 +1,8 @@
 // The resource library: one file holding every resource of the game, with
 // a password and scrambled directory names. Every loader opens its file
 // through openresource; nothing stays open between loads.
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -46,15 +48,19 @@ void loadlibheader(FILE* fp)
 }
 
 // Finds the entry called `name` (any case) and leaves the stream at its
-// data; a name that is not there is fatal.
-void findlibfile(FILE* fp, const char* name)
+// data; a name that is not there is fatal. The walk ends at `end`, the
+// file's size: past it every read fails anyway, and a library that is no
+// regular file (a device such as /dev/zero, whose reads never end and
+// whose entries of zeros step 16 bytes at a time) has no entries at all.
+void findlibfile(FILE* fp, const char* name, long long end)
 {
     std::string requested = name;
     const char* shown = name;
     long long p = libheadersize;
     for (;;) {
         uint8_t bytes[libentrysize];
-        if (p > 0x7fffffffLL || std::fseek(fp, long(p), SEEK_SET) != 0 ||
+        if (p > 0x7fffffffLL || p + (long long)libentrysize > end ||
+            std::fseek(fp, long(p), SEEK_SET) != 0 ||
             std::fread(bytes, 1, sizeof bytes, fp) != sizeof bytes) {
             std::fclose(fp);
             fatal("File not found in library: %s", shown);
@@ -82,10 +88,15 @@ bool checkpassword()
 // it, find the entry, test the password.
 FILE* openlibrary(const char* name)
 {
+    // A FIFO would hold the open until something writes to it.
+    struct stat st;
+    if (stat(libraryname, &st) == 0 && S_ISFIFO(st.st_mode))
+        fatal("\nCannot find library file: %s\n", libraryname);
     FILE* fp = std::fopen(libraryname, "rb");
     if (!fp) fatal("\nCannot find library file: %s\n", libraryname);
+    long long end = fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : 0;
     loadlibheader(fp);
-    findlibfile(fp, name);
+    findlibfile(fp, name, end);
     if (!checkpassword()) {
         std::fclose(fp);
         fatal("Incorrect password");

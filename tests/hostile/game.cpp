@@ -90,6 +90,71 @@ TEST_F(gametest, DamagedDataEndsWithItsMessage)
     }
 }
 
+// Inputs named on the command line that are no files: a device never ends
+// and a FIFO holds its reader until something writes. Each is refused at
+// once with its reason, as zuktool refuses them; a settings file that is
+// one is a warning, and nothing is written back into it. A script of more
+// lines than the queue is made for is refused before it is parsed.
+TEST_F(gametest, OutsideInputsAreRefusedAtOnce)
+{
+    ASSERT_EQ(mkfifo(file("fifo").c_str(), 0600), 0);
+    hostile::spit(file("input.txt"), "@400 press esc\n");
+    std::string many;
+    for (int i = 0; i < 250000; i++)
+        many += "@1 down a\n";
+    hostile::spit(file("many.txt"), many);
+    struct inputcase {
+        const char* name;
+        std::vector<std::string> args;
+        int code;
+        std::string message;
+    } cases[] = {
+        {"--input /dev/zero",
+         {"--input", "/dev/zero"},
+         2,
+         "cannot read the input script /dev/zero: not a regular file (a character device)"},
+        {"--input FIFO",
+         {"--input", file("fifo")},
+         2,
+         "cannot read the input script " + file("fifo") + ": not a regular file (a FIFO)"},
+        {"--config /dev/zero",
+         {"--config", "/dev/zero", "--input", file("input.txt"), "--max-ticks", "100"},
+         3,
+         "/dev/zero: warning: cannot read the settings: not a regular file (a character device); "
+         "the defaults are used"},
+        {"--config FIFO",
+         {"--config", file("fifo"), "--input", file("input.txt"), "--max-ticks", "100"},
+         3,
+         ": warning: cannot read the settings: not a regular file (a FIFO); the defaults are "
+         "used"},
+        {"--input of 250,000 lines",
+         {"--input", file("many.txt")},
+         2,
+         "holds 250000 lines; an input script holds at most 200000"},
+        {"--data with a star.zuk that is /dev/zero",
+         {"--data", file("zero"), "--input", file("input.txt")},
+         1,
+         "File not found in library"},
+    };
+    ASSERT_EQ(mkdir(file("zero").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("/dev/zero", file("zero/star.zuk").c_str()), 0);
+    for (const char* f : {"quorva.fli", "CT-VOICE.DRV"})
+        hostile::spit(file("zero/") + f, hostile::slurp(file(f)));
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {bindir + "/zuk", "--headless", "--no-mouse", "--seed", "1",
+                                         "--data",        dir};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        hostile::result r = hostile::run(args, dir, {}, 20);
+        EXPECT_EQ(r.code, c.code) << c.name << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << c.name << "\n" << r.out;
+        EXPECT_LT(r.seconds, 2.0 * hostile::slowdown) << c.name;
+        EXPECT_LT(r.maxrsskb, 64 * 1024 + hostile::extramemorykb) << c.name;
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(file("fifo").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO is left as it was";
+}
+
 TEST_F(gametest, SoundEffectsOfRepeatLoopsDoNotStallThePlay)
 {
     // Every sound effect 20 KB of empty repeat loops around one sample.

@@ -25,7 +25,7 @@ class signalstest : public hostile::scratch, public testing::WithParamInterface<
 TEST_P(signalstest, MidPlayLeavesWholeFiles)
 {
     const int sig = GetParam();
-    const std::string name = sig == SIGINT ? "SIGINT" : "SIGTERM";
+    const std::string name = sig == SIGINT ? "SIGINT" : sig == SIGHUP ? "SIGHUP" : "SIGTERM";
     struct stat st;
     if (stat((bindir + "/star.zuk").c_str(), &st) != 0) GTEST_SKIP() << "no game data";
     // The intro ended, the first item of PLAY chosen, the fire key held;
@@ -87,6 +87,41 @@ TEST_P(signalstest, MidPlayLeavesWholeFiles)
         EXPECT_NE(n.rfind(".zuk", 0), 0u) << "left behind: " << n;
 }
 
-INSTANTIATE_TEST_SUITE_P(stop, signalstest, testing::Values(SIGTERM, SIGINT));
+INSTANTIATE_TEST_SUITE_P(stop, signalstest, testing::Values(SIGTERM, SIGINT, SIGHUP));
+
+// zuktool stopped in the middle of a set of outputs (the 720 frames of the
+// intro, written as temporary files and renamed together at the end):
+// nothing of it is left, neither a temporary file nor the folder it made.
+class toolsignaltest : public hostile::scratch, public testing::WithParamInterface<int> {};
+
+TEST_P(toolsignaltest, MidDecodeLeavesNothing)
+{
+    const int sig = GetParam();
+    struct stat st;
+    if (stat((bindir + "/quorva.fli").c_str(), &st) != 0) GTEST_SKIP() << "no game data";
+    bool signalled = false;
+    hostile::result r = hostile::run(
+        {bindir + "/zuktool", "fli", "decode", bindir + "/quorva.fli", file("frames/intro")}, dir,
+        [&](pid_t pid) {
+            // As soon as a few frames are written; the decode takes about a
+            // second, and a frame a millisecond or two.
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (std::chrono::steady_clock::now() < deadline) {
+                if (names(file("frames/intro")).size() >= 5) {
+                    kill(pid, sig);
+                    signalled = true;
+                    return;
+                }
+                int status;
+                if (waitpid(pid, &status, WNOHANG | WNOWAIT) == pid) return;
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+    if (!signalled) GTEST_SKIP() << "the decode ended before the signal: " << r.out;
+    EXPECT_EQ(r.signal, sig) << r.out;
+    EXPECT_EQ(names(dir), std::vector<std::string>{}) << "the folders it made are gone";
+}
+
+INSTANTIATE_TEST_SUITE_P(stop, toolsignaltest, testing::Values(SIGTERM, SIGINT, SIGHUP));
 
 } // namespace

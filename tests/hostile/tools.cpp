@@ -364,6 +364,15 @@ TEST_F(toolstest, OutputTargetsThatAreNotPlainFiles)
     r = extract(file(std::string(NAME_MAX + 1, 'n')));
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.out.find("File name too long"), std::string::npos) << r.out;
+    // A link to a file that is not there yet is followed as the shell's
+    // '>' follows it: the file is made, the link stays.
+    ASSERT_EQ(symlink("made.txt", file("dangling").c_str()), 0);
+    r = extract(file("dangling"));
+    EXPECT_EQ(r.code, 0) << r.out;
+    struct stat lst;
+    ASSERT_EQ(lstat(file("dangling").c_str(), &lst), 0);
+    EXPECT_TRUE(S_ISLNK(lst.st_mode)) << "the link is replaced by a file";
+    EXPECT_EQ(hostile::slurp(file("made.txt")), "abc");
     // A FIFO gets the bytes; it is not replaced by a file.
     ASSERT_EQ(mkfifo(file("fifo").c_str(), 0600), 0);
     std::string got;

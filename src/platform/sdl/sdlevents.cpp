@@ -17,6 +17,7 @@
 #include "platform/sdl/sdlpad.h"
 #include "platform/sdl/sdlpresent.h"
 #include "platform/sdl/sdlrecord.h"
+#include "platform/stopsignals.h"
 
 namespace zuk {
 
@@ -158,8 +159,11 @@ void pump()
     while (SDL_PollEvent(&e))
         handle(e);
     // Unfocused (with the focus pause on), the machine stands still here
-    // until the window has the focus again, showing that it is paused.
+    // until the window has the focus again, showing that it is paused. A
+    // stop signal ends it here as at any other pump point: the player who
+    // closes a terminal or presses Ctrl-C in it has left the window.
     while (focusheld) {
+        endonstopsignal();
         present();
         if (SDL_WaitEventTimeout(&e, 50)) handle(e);
     }
