@@ -119,8 +119,9 @@ int kbhit();
 
 // DOS console input without echo (INT 21h AH = 07h): waits for a key and
 // returns its character; an extended key gives 0, then its scan code on
-// the next call.
-int getch();
+// the next call. The name in parentheses: <curses.h> makes getch() a macro,
+// which would otherwise rewrite this declaration.
+int(getch)();
 
 // BIOS keyboard read (INT 16h AH = 00h): waits and returns the character
 // code, or 256 + the scan code when the character code is 0.

@@ -52,6 +52,24 @@ c++ -std=c++20 $flags "$source/docs/examples/hello.cpp" $(pkg-config --cflags --
 links static "$work/hello-pc-static"
 run "$work/hello-pc-static"
 
+# A program of its own names: <curses.h>, every installed header, its own
+# page(), line() and bar(); built against the shared library and the
+# archives, and run.
+(cd "$work/stage/include/zuk" && find . -name '*.h' | sort | sed 's|^\./\(.*\)|#include "\1"|') \
+    >"$work/allheaders.h"
+[ "$(wc -l <"$work/allheaders.h")" -ge 36 ] || { echo "FAIL: too few headers installed"; exit 1; }
+for kind in shared static; do
+    echo "--- curses and every public header, $kind"
+    module=zukkit
+    [ $kind = static ] && module=zukkit-static
+    # shellcheck disable=SC2046,SC2086
+    c++ -std=c++20 -Wall -Wextra -Werror $flags -I"$work" "$source/tests/examples/curses.cpp" \
+        "$source/tests/examples/curses2.cpp" $(pkg-config --cflags --libs $module ncurses) \
+        -o "$work/curses-$kind"
+    links $kind "$work/curses-$kind"
+    LD_LIBRARY_PATH="$pc/.." run "$work/curses-$kind"
+done
+
 echo "--- add_subdirectory"
 mkdir -p "$work/sub"
 cat >"$work/sub/CMakeLists.txt" <<CMAKE
