@@ -51,6 +51,7 @@ TEST(LevelCurve, ThePlayersFindTheCurveOnAFewSeeds)
     const std::vector<unsigned> seeds = {1, 2, 3, 4, 5, 6, 7, 8};
     constexpr int park = 60 * 70; // a minute standing at the end
     std::vector<int> novicedistance, learnertries;
+    std::vector<double> novicealive;
     std::array<int, 10> learnerdeaths{};
     int learnerdied = 0;
     std::map<int, int> goodhits; // by the column of the enemy that fired
@@ -64,6 +65,7 @@ TEST(LevelCurve, ThePlayersFindTheCurveOnAFewSeeds)
         EXPECT_FALSE(novice.stuck)
             << "seed " << seed << ": the novice parks at view x " << novice.distance;
         novicedistance.push_back(novice.distance);
+        novicealive.push_back(novice.seconds());
         // The opening stretch is where a newcomer learns: no hits there.
         for (const lossevent& l : novice.losses)
             EXPECT_GT(l.shipx, novice.worldend / 3)
@@ -103,6 +105,7 @@ TEST(LevelCurve, ThePlayersFindTheCurveOnAFewSeeds)
     }
     const int worldend = fly(skill::idle, 1, 1).worldend;
     EXPECT_GE(median(novicedistance), worldend * 70 / 100);
+    EXPECT_GE(median(novicealive), 38.0) << "70 % of the way at a pixel a frame";
     EXPECT_LE(median(learnertries), 3);
     for (size_t t = 0; t < learnerdeaths.size(); t++)
         EXPECT_LE(learnerdeaths[t] * 2, learnerdied)
