@@ -39,9 +39,9 @@ constexpr int onsamples = audiorate / 4;
 constexpr int offsamples = audiorate / 10;
 
 struct note {
-    int start;   // its first sample, at the key-on
-    double f0;   // the frequency the registers ask for
-    int kind;    // which instrument
+    int start; // its first sample, at the key-on
+    double f0; // the frequency the registers ask for
+    int kind;  // which instrument
 };
 
 // Every instrument in turn, two notes an octave from block 1 to 6, each
@@ -128,8 +128,7 @@ double decibels(double v)
 }
 
 struct verdict {
-    double worstcents = 0, medianonset = 0, worstharmonics = 0, medianharmonics = 0,
-           leveldb = 0;
+    double worstcents = 0, medianonset = 0, worstharmonics = 0, medianharmonics = 0, leveldb = 0;
 };
 
 verdict compare(const std::string& emulator)
