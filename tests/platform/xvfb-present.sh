@@ -4,6 +4,11 @@
 #   4:3 in 960 x 720, 3.6 output rows a picture row): the height of every
 #   picture row on the screen. Nearest gives rows of 3 and 4; sharp must
 #   give every row the same height within a quarter of a pixel.
+# - the renderer chosen by itself: Xvfb offers no direct rendering, so its
+#   OpenGL is Mesa's llvmpipe on the CPU, and the software renderer must be
+#   taken without a GL renderer ever being made (the present log lists the
+#   renderers made; no GL driver may be mapped into the process). The same
+#   with OpenGL asked for by name shows that both checks can see one.
 # - the pacing: the intervals between presents of a picture that changes
 #   every frame, and the frames shown never or twice, for each pacing, from
 #   the window's own present log (which says whether presents waited for a
@@ -70,6 +75,33 @@ if name == "sharp" and spread > 0.25: sys.exit(1)
 if name == 'nearest' and abs(spread - 1) > 0.05: sys.exit(1)  # rows of 3 and 4
 PY
 done
+
+# ---- the renderer chosen without OpenGL
+# made LOG: the renderers the probe made, from its present log.
+made() {
+    sed -n 's/^# renderers made: //p' "$1"
+}
+gldriver() { # the GL libraries mapped into the probe
+    grep -oE '[^/ ]*(swrast_dri|libgallium|libGLX_mesa|libGL\.so)[^/ ]*$' "/proc/$probepid/maps" | sort -u | tr '\n' ' '
+}
+for asked in "" opengl; do
+    unset SDL_RENDER_DRIVER
+    [ -n "$asked" ] && export SDL_RENDER_DRIVER=$asked
+    startprobe rows 100000 --present-log "$work/renderers"
+    mapped=$(gldriver)
+    kill "$probepid"; wait "$probepid" 2>/dev/null; probepid=""
+    renderers=$(made "$work/renderers")
+    echo "renderer ${asked:-chosen by itself}: made '$renderers'; GL libraries mapped: ${mapped:-none}"
+    [ -n "$renderers" ] || fail "the present log names no renderer"
+    if [ -z "$asked" ]; then
+        [ "$renderers" = software ] || fail "a renderer other than the software one was made: $renderers"
+        [ -z "$mapped" ] || fail "OpenGL was loaded: $mapped"
+    else
+        case " $renderers " in *" opengl "*) ;; *) fail "OpenGL asked for, but not made: $renderers" ;; esac
+        [ -n "$mapped" ] || fail "OpenGL made, but no GL library seen mapped"
+    fi
+done
+unset SDL_RENDER_DRIVER
 
 # ---- the pacing: intervals between presents
 # A burst of load elsewhere on the machine can hold a few presents up; a

@@ -147,22 +147,85 @@ bool softwaregl(SDL_Renderer* r)
     return false;
 }
 
+// Whether OpenGL can only be one of Mesa's rasterizers on the CPU, known
+// before any of it is loaded: Mesa is told to draw in software, or the X
+// server offers no direct rendering (neither DRI3 nor DRI2, nor NVIDIA's
+// NV-GLX), as Xvfb and a display over the network do. Building the GL
+// renderer only to find llvmpipe behind it cost 45 ms before the first
+// picture, 68 MB and a dozen idle threads. Asked of the X server on a
+// connection of our own, through the libX11 SDL itself has loaded.
+bool softwareglonly()
+{
+    const char* soft = SDL_getenv("LIBGL_ALWAYS_SOFTWARE");
+    if (soft && *soft && std::strcmp(soft, "0") != 0) return true;
+    const char* gallium = SDL_getenv("GALLIUM_DRIVER");
+    if (gallium && (!std::strcmp(gallium, "llvmpipe") || !std::strcmp(gallium, "softpipe")))
+        return true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0) return false;
+    void* x11 = SDL_LoadObject("libX11.so.6");
+    if (!x11) return false;
+    using opendisplay = void* (*)(const char*);
+    using queryextension = int (*)(void*, const char*, int*, int*, int*);
+    using closedisplay = int (*)(void*);
+    auto open = reinterpret_cast<opendisplay>(SDL_LoadFunction(x11, "XOpenDisplay"));
+    auto query = reinterpret_cast<queryextension>(SDL_LoadFunction(x11, "XQueryExtension"));
+    auto close = reinterpret_cast<closedisplay>(SDL_LoadFunction(x11, "XCloseDisplay"));
+    bool direct = true;
+    if (open && query && close) {
+        if (void* display = open(nullptr)) {
+            int opcode = 0, event = 0, error = 0;
+            direct = false;
+            for (const char* ext : {"DRI3", "DRI2", "NV-GLX"})
+                direct = direct || query(display, ext, &opcode, &event, &error);
+            close(display);
+        }
+    }
+    SDL_UnloadObject(x11);
+    return !direct;
+}
+
+// The renderers made, in order, for the present log: "opengl" never
+// appears there where OpenGL is known to run on the CPU.
+std::string renderersmade;
+
+SDL_Renderer* makeone(SDL_Window* w, uint32_t flags)
+{
+    SDL_Renderer* r = SDL_CreateRenderer(w, -1, flags);
+    SDL_RendererInfo info;
+    if (r && SDL_GetRendererInfo(r, &info) == 0)
+        renderersmade += std::string(renderersmade.empty() ? "" : " ") + info.name;
+    return r;
+}
+
+// SDL's software renderer, drawing into an image that goes to the display
+// server as it is: not through OpenGL again, which the window's surface
+// would otherwise be.
+SDL_Renderer* makesoftware(SDL_Window* w, uint32_t sync)
+{
+    if (!SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION))
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return makeone(w, SDL_RENDERER_SOFTWARE | sync);
+}
+
 // The renderer that costs least. Where OpenGL runs on the CPU, SDL's own
-// software renderer, drawing into an image that goes to the display
-// server as it is (not through OpenGL again), costs a quarter of it: a
-// paced flight under Xvfb took 2.0 % of a core against 8.1 %. A renderer
-// named in SDL_RENDER_DRIVER is taken as it is.
+// software renderer costs a quarter of it: a paced flight under Xvfb took
+// 2.0 % of a core against 8.1 %. Where that is known beforehand no GL
+// renderer is made; where it is seen only in the one made (a GPU driver's
+// server running Mesa in software), that one is dropped. A renderer named
+// in SDL_RENDER_DRIVER is taken as it is.
 SDL_Renderer* makerenderer(SDL_Window* w, uint32_t sync)
 {
-    SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | sync);
-    if (r && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && softwaregl(r)) {
+    const bool named = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    SDL_Renderer* r = nullptr;
+    if (!named && softwareglonly()) r = makesoftware(w, sync);
+    if (!r) r = makeone(w, SDL_RENDERER_ACCELERATED | sync);
+    if (r && !named && softwaregl(r)) {
         SDL_DestroyRenderer(r);
-        if (!SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION))
-            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE | sync);
-        if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | sync);
+        r = makesoftware(w, sync);
+        if (!r) r = makeone(w, SDL_RENDERER_ACCELERATED | sync);
     }
-    if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE | sync);
+    if (!r) r = makeone(w, SDL_RENDERER_SOFTWARE | sync);
     return r;
 }
 
@@ -264,6 +327,8 @@ void smodechanged(int mode)
         SDL_ShowWindow(window);
         windowshown = true;
         static bool measured = false;
+        if (!measured && presentlog)
+            std::fprintf(presentlog, "# renderers made: %s\n", renderersmade.c_str());
         if (!measured) measurerefresh();
         measured = true;
         picturestale();

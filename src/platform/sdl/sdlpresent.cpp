@@ -83,16 +83,16 @@ bool unchanged(bool paused)
 }
 
 // The DAC's 256 colours, its 6-bit levels widened to 8, in the pictures'
-// format.
-void makecolours()
+// format (or in `to`, a surface's).
+void makecolours(const SDL_PixelFormat* to = nullptr, uint32_t* out = colours)
 {
+    const SDL_PixelFormat* f = to ? to : pixelformat;
     const uint8_t* dac = dacregisters();
     auto widen = [](uint8_t c) { return uint8_t((c << 2) | (c >> 4)); };
     for (int i = 0; i < 256; ++i)
-        colours[i] = pixelformat ? SDL_MapRGB(pixelformat, widen(dac[i * 3]), widen(dac[i * 3 + 1]),
-                                              widen(dac[i * 3 + 2]))
-                                 : 0xFF000000u | uint32_t(widen(dac[i * 3])) << 16 |
-                                       uint32_t(widen(dac[i * 3 + 1])) << 8 | widen(dac[i * 3 + 2]);
+        out[i] = f ? SDL_MapRGB(f, widen(dac[i * 3]), widen(dac[i * 3 + 1]), widen(dac[i * 3 + 2]))
+                   : 0xFF000000u | uint32_t(widen(dac[i * 3])) << 16 |
+                         uint32_t(widen(dac[i * 3 + 1])) << 8 | widen(dac[i * 3 + 2]);
 }
 
 void widenpicture()
@@ -127,6 +127,52 @@ bool drawscaled(const SDL_Rect& r)
                  settings().feel.sharp && !settings().window.integer);
     SDL_UnlockTexture(scaled);
     SDL_RenderCopy(renderer, scaled, nullptr, &r);
+    return true;
+}
+
+// The software renderer draws into the window's own surface, which its
+// present sends to the display: the picture is scaled straight into it,
+// the black around it filled there too, so that no picture of the
+// output's size is copied again (at 1920 x 1200 that copy was half of
+// what the scaling cost). What SDL has queued is drawn first, the pointer
+// and the pause mark after, over the picture. False when the surface is
+// not one this can write (not 32 bits a pixel, another size): then the
+// texture above.
+bool drawdirect(const SDL_Rect& r)
+{
+    SDL_Window* w = SDL_RenderGetWindow(renderer);
+    SDL_Surface* surface = w ? SDL_GetWindowSurface(w) : nullptr;
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    if (!surface || surface->format->BytesPerPixel != 4 || surface->w != ow || surface->h != oh ||
+        r.x < 0 || r.y < 0 || r.x + r.w > ow || r.y + r.h > oh)
+        return false;
+    static uint32_t surfacecolours[256];
+    const uint32_t* table = colours;
+    if (surface->format->format != format) {
+        makecolours(surface->format, surfacecolours);
+        table = surfacecolours;
+    }
+    SDL_RenderFlush(renderer);
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+    auto* base = static_cast<uint8_t*>(surface->pixels);
+    const size_t pitch = size_t(surface->pitch);
+    const uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
+    auto fill = [&](int x, int y, int n) {
+        uint32_t* p = reinterpret_cast<uint32_t*>(base + size_t(y) * pitch) + x;
+        std::fill(p, p + n, black);
+    };
+    for (int y = 0; y < oh; ++y) {
+        if (y < r.y || y >= r.y + r.h) {
+            fill(0, y, ow);
+            continue;
+        }
+        if (r.x > 0) fill(0, y, r.x);
+        if (r.x + r.w < ow) fill(r.x + r.w, y, ow - r.x - r.w);
+    }
+    scalepicture(vgamemory, table, reinterpret_cast<uint32_t*>(base + size_t(r.y) * pitch) + r.x,
+                 surface->pitch, r.w, r.h, settings().feel.sharp && !settings().window.integer);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     return true;
 }
 
@@ -260,7 +306,7 @@ bool presentpicture(bool paused)
     if (!picture || unchanged(paused)) return false;
     makecolours();
     SDL_Rect r = outputrect();
-    if (ownscaling && r.w > 0 && r.h > 0) {
+    if (ownscaling && r.w > 0 && r.h > 0 && !drawdirect(r)) {
         clearoutside(r);
         if (!drawscaled(r)) ownscaling = false;
     }
