@@ -47,11 +47,20 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/assets/CT-VOICE.DRV)
     list(APPEND ZUK_INSTALL_BUILT ${ZUK_DATA_DIR}/CT-VOICE.DRV)
 endif()
 
-install(FILES ${CMAKE_SOURCE_DIR}/dist/zuk.desktop
+# The desktop's name for the game, the AppStream component id: reverse
+# DNS under example.org, the domain the project already signs its packages
+# with (it has none of its own; example.org is reserved for such a use, so
+# the name can be no one else's). The command stays `zuk`.
+set(ZUK_APPID org.example.zuk)
+set(ZUK_HOMEPAGE "" CACHE STRING
+    "The game's web page, where docs/screenshots is published as screenshots/ (for the AppStream metadata; unset: none named)")
+install(FILES ${CMAKE_SOURCE_DIR}/dist/${ZUK_APPID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT game)
-configure_file(${CMAKE_SOURCE_DIR}/dist/zuk.metainfo.xml ${CMAKE_BINARY_DIR}/dist/zuk.metainfo.xml @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/dist/zuk.metainfo.xml
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT game)
+set(ZUK_METAINFO_IN ${CMAKE_SOURCE_DIR}/dist/${ZUK_APPID}.metainfo.xml.in)
+set(ZUK_METAINFO_OUT ${CMAKE_BINARY_DIR}/dist/${ZUK_APPID}.metainfo.xml)
+set(ZUK_VERSION ${PROJECT_VERSION})
+include(${CMAKE_CURRENT_LIST_DIR}/ZukMetainfo.cmake)
+install(FILES ${ZUK_METAINFO_OUT} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT game)
 foreach(size ${ZUK_ICON_SIZES})
     install(FILES ${ZUK_ICON_DIR}/${size}x${size}/zuk.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps COMPONENT game)

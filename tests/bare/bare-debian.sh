@@ -139,7 +139,7 @@ in_root "su - player -c 'cd /tmp && zuk --headless --no-mouse --no-audio \
 [ "$(in_root "man -w zuk")" = /usr/share/man/man6/zuk.6.gz ] || fail "man does not find zuk(6)"
 in_root "apt-get purge -y zuk" >"$work/apt.log" 2>&1 ||
     { tail -30 "$work/apt.log"; fail "apt-get could not purge the package"; }
-for f in usr/games/zuk usr/share/zuk usr/share/doc/zuk usr/share/applications/zuk.desktop; do
+for f in usr/games/zuk usr/share/zuk usr/share/doc/zuk usr/share/applications/org.example.zuk.desktop; do
     [ ! -e "$root/$f" ] || fail "purging the package left /$f"
 done
 step "done"

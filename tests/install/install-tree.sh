@@ -23,7 +23,7 @@ unset ZUK_DATA
 cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
     { cat "$work/install.log"; fail "cmake --install failed"; }
 expected="bin/zuk bin/zuktool share/zuk/star.zuk share/zuk/quorva.fli share/zuk/CT-VOICE.DRV
-share/applications/zuk.desktop share/metainfo/zuk.metainfo.xml
+share/applications/org.example.zuk.desktop share/metainfo/org.example.zuk.metainfo.xml
 share/man/man6/zuk.6.gz share/man/man1/zuktool.1.gz
 share/doc/zuk/README.md share/doc/zuk/LICENSE share/doc/zuk/copyright share/doc/zuk/docs/formats.md"
 for size in 16 24 32 48 64 128 256; do
@@ -76,12 +76,12 @@ for place in "$work/lonely/bin/../share/zuk" "$work/lonely/bin" "$work/nothing/z
 done
 
 if command -v desktop-file-validate >/dev/null; then
-    desktop-file-validate "$work/moved/share/applications/zuk.desktop" || fail "desktop-file-validate"
+    desktop-file-validate "$work/moved/share/applications/org.example.zuk.desktop" || fail "desktop-file-validate"
 else
     echo "desktop-file-validate not installed: not checked"
 fi
 if command -v appstream-util >/dev/null; then
-    appstream-util validate-relax --nonet "$work/moved/share/metainfo/zuk.metainfo.xml" ||
+    appstream-util validate-relax --nonet "$work/moved/share/metainfo/org.example.zuk.metainfo.xml" ||
         fail "appstream-util validate-relax"
 else
     echo "appstream-util not installed: not checked"

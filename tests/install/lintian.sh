@@ -82,11 +82,31 @@ else
     echo "python3-debian not installed: the copyright file's format not checked"
 fi
 
-# The one warning left is the component id, not a reverse domain name: the
-# project has no domain of its own to take one from.
+# A plain appstreamcli validate, with no warning, of the metadata as
+# installed; then of the same made for a published homepage, with the
+# committed screenshots served from it (here on this machine): each
+# address must answer and each picture be there.
 if command -v appstreamcli >/dev/null; then
-    appstreamcli validate --no-net --override=cid-desktopapp-is-not-rdns=info \
-        "$work/root/usr/share/metainfo/zuk.metainfo.xml" || fail "appstreamcli validate"
+    metainfo="$work/root/usr/share/metainfo/org.example.zuk.metainfo.xml"
+    appstreamcli validate "$metainfo" >"$work/as.log" 2>&1 || { cat "$work/as.log"; fail "appstreamcli validate"; }
+    grep -q "^[EW]:" "$work/as.log" && { cat "$work/as.log"; fail "appstreamcli validate: a warning"; }
+    source=$(cd "$(dirname "$0")/../.." && pwd)
+    mkdir -p "$work/site/screenshots"
+    cp "$source"/docs/screenshots/*.png "$work/site/screenshots/"
+    echo '<html><body>ZUK</body></html>' >"$work/site/index.html"
+    port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    (cd "$work/site" && exec python3 -m http.server "$port" --bind 127.0.0.1 >/dev/null 2>&1) &
+    server=$!
+    trap 'kill $server 2>/dev/null; rm -rf "$work"' EXIT
+    for _ in $(seq 50); do python3 -c "import urllib.request as u; u.urlopen('http://127.0.0.1:$port/')" 2>/dev/null && break; sleep 0.1; done
+    cmake -DZUK_METAINFO_IN="$source/dist/org.example.zuk.metainfo.xml.in" -DZUK_METAINFO_OUT="$work/web.xml" \
+        -DZUK_APPID=org.example.zuk -DZUK_VERSION=0 -DZUK_HOMEPAGE="http://127.0.0.1:$port" \
+        -P "$source/cmake/ZukMetainfo.cmake" || fail "cannot make the metadata with a homepage"
+    grep -q "screenshots/play1.png</image>" "$work/web.xml" || fail "the screenshots are not in the metadata"
+    appstreamcli validate "$work/web.xml" >"$work/as.log" 2>&1 || { cat "$work/as.log"; fail "appstreamcli validate, served"; }
+    # What is left are notes that the test's server speaks plain http.
+    grep "^[EW]:" "$work/as.log" && fail "appstreamcli validate, served: a warning"
+    echo "appstreamcli validate: no warning, with no homepage and with one serving the screenshots"
 else
     echo "appstreamcli not installed: not checked"
 fi

@@ -33,8 +33,8 @@ for lib in libc6 libsdl2 libpng16 libadplug libsamplerate0 libstdc++6; do
 done
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package is not in the games section"
 dpkg-deb -c "$deb" >"$work/contents"
-for f in ./usr/games/zuk ./usr/games/zuktool ./usr/share/zuk/star.zuk ./usr/share/applications/zuk.desktop \
-    ./usr/share/icons/hicolor/48x48/apps/zuk.png ./usr/share/metainfo/zuk.metainfo.xml \
+for f in ./usr/games/zuk ./usr/games/zuktool ./usr/share/zuk/star.zuk ./usr/share/applications/org.example.zuk.desktop \
+    ./usr/share/icons/hicolor/48x48/apps/zuk.png ./usr/share/metainfo/org.example.zuk.metainfo.xml \
     ./usr/share/man/man6/zuk.6.gz ./usr/share/doc/zuk/copyright; do
     grep -q " $f\$" "$work/contents" || fail "the package does not hold $f"
 done
