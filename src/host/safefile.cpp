@@ -392,9 +392,25 @@ bool readwholefile(const std::string& path, std::string& text, std::string& erro
     std::size_t got = 0;
     for (;;) {
         if (got == text.size()) {
-            // A file that grew while it was read: on up to the limit.
+            // At the size the file had: one more read tells whether it
+            // grew while it was read (then on, up to the limit), without
+            // growing the buffer, and a copy of it, for nothing.
             if (got > limit) break;
-            text.resize(std::min(limit + 1, got + 65536));
+            char more[65536];
+            ssize_t n = ::read(fd, more, std::min(sizeof more, limit + 1 - got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (n < 0) {
+                    error = std::strerror(errno);
+                    ::close(fd);
+                    text.clear();
+                    return false;
+                }
+                break;
+            }
+            text.append(more, std::size_t(n));
+            got += std::size_t(n);
+            continue;
         }
         ssize_t n = ::read(fd, text.data() + got, text.size() - got);
         if (n < 0 && errno == EINTR) continue;

@@ -177,18 +177,19 @@ void machineboot(int argc, char** argv, const programinfo& program, const backen
     // The script is read and checked before anything starts.
     std::vector<scriptevent> events;
     if (!s.run.inputpath.empty()) {
-        // A regular file of at most 64 MiB, as zuktool reads: a FIFO or a
-        // device (/dev/zero) would block or fill the memory.
+        // A regular file, as zuktool reads: a FIFO or a device (/dev/zero)
+        // would block or fill the memory. Each line becomes an event of a
+        // few hundred bytes in the queue, so a script is bounded by its
+        // lines (counted before any is parsed: millions of lines would
+        // cost gigabytes) and its size (200,000 lines of 80 bytes each).
+        constexpr std::size_t maxscriptlines = 200000;
+        constexpr std::size_t maxscriptbytes = std::size_t(16) << 20;
         std::string text, error;
-        if (!readwholefile(startpath(s.run.inputpath), text, error)) {
+        if (!readwholefile(startpath(s.run.inputpath), text, error, maxscriptbytes)) {
             std::fprintf(stderr, "%s: cannot read the input script %s: %s\n", s.program.c_str(),
                          s.run.inputpath.c_str(), error.c_str());
             std::exit(2);
         }
-        // Each line becomes an event of a few hundred bytes in the queue,
-        // so the lines are counted before any is parsed: a script of
-        // millions of lines would cost gigabytes.
-        constexpr std::size_t maxscriptlines = 200000;
         std::size_t lines = std::size_t(std::count(text.begin(), text.end(), '\n'));
         if (lines > maxscriptlines) {
             std::fprintf(stderr,
