@@ -1,6 +1,15 @@
 # The install layout that the programs search by: the machine finds the
 # game's data from its executable's folder, and reports the version.
 # Needed wherever the machine is built, so also inside another project.
+# On a multiarch system (Debian) the toolkit's libraries and pkg-config
+# files go where the linker and pkg-config look for this architecture,
+# under any prefix, as Debian's own libraries lie (GNUInstallDirs does so
+# for /usr alone).
+if(CMAKE_LIBRARY_ARCHITECTURE AND (NOT DEFINED CACHE{CMAKE_INSTALL_LIBDIR} OR
+                                   CMAKE_INSTALL_LIBDIR STREQUAL "lib"))
+    set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE} CACHE PATH
+        "Object code libraries (LIBDIR)" FORCE)
+endif()
 include(GNUInstallDirs)
 
 # The installed game finds its data from its own folder, so that the whole

@@ -1,5 +1,6 @@
 # `make package`: a Debian package of the game (the "game" and "game-deb"
-# components of cmake/ZukInstall.cmake), installed under /usr with the
+# components of cmake/ZukInstall.cmake), and the toolkit's libzukkit0 and
+# libzukkit-dev (cmake/ZukKitPackage.cmake); the game's is installed under /usr with the
 # programs in /usr/games, its library dependencies found by dpkg-shlibdeps.
 # `make package` builds it with dpkg-buildflags' flags in a tree of its own
 # (Makefile); lintian finds no error or warning in it (tests/install/lintian.sh).
@@ -23,8 +24,6 @@ set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL game game-deb)
-set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -32,4 +31,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Control files with the permissions dpkg-deb itself would give them.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
+# The toolkit's packages beside the game's, and which component goes where.
+include(${CMAKE_CURRENT_LIST_DIR}/ZukKitPackage.cmake)
 include(CPack)

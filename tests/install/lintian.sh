@@ -20,6 +20,11 @@
 #   hardening-no-fortify-functions, hardening-no-bindnow  only in the first
 #       form: the tests' build has the project's own flags; `make package`
 #       builds with dpkg-buildflags'.
+#   no-symbols-control-file  libzukkit0 has a shlibs file; a symbols file
+#       (every exported name with the version it came in) waits for a
+#       second release to tell versions apart.
+# The toolkit's packages (libzukkit0, libzukkit-dev), made beside the
+# game's, are held to the same.
 set -u
 usage="usage: lintian.sh BUILDDIR | --package DEB"
 for tool in lintian cpack dpkg-deb dpkg-shlibdeps file; do
@@ -43,8 +48,13 @@ else
     [ -n "$deb" ] || { cat "$work/cpack.log"; fail "no zuk_*.deb was made"; }
 fi
 
+kit=$(ls "$(dirname "$deb")"/libzukkit0_*.deb "$(dirname "$deb")"/libzukkit-dev_*.deb 2>/dev/null)
+if [ "${1}" != --package ]; then
+    [ "$(echo "$kit" | wc -w)" = 2 ] || { cat "$work/cpack.log"; fail "no libzukkit0 and libzukkit-dev packages"; }
+fi
 # --fail-on none: the exit code then says only whether lintian ran.
-lintian --fail-on none --display-info --pedantic "$deb" >"$work/lintian" 2>"$work/lintian.err" ||
+# shellcheck disable=SC2086
+lintian --fail-on none --display-info --pedantic "$deb" $kit >"$work/lintian" 2>"$work/lintian.err" ||
     { cat "$work/lintian" "$work/lintian.err"; fail "lintian did not run"; }
 cat "$work/lintian"
 grep -E "^(E|W): |^I: [^ ]+ ($mended)( |$)" "$work/lintian" >"$work/bad" &&
