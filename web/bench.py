@@ -78,17 +78,29 @@ def firstframes(checks, browser):
 
 
 def xvfb():
+    """An Xvfb of our own on a number no other server holds (a lock file, a
+    socket, or an abstract socket of another namespace)."""
     if not shutil.which("Xvfb"):
         return None, None
-    r, w = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24",
-                             "-nolisten", "tcp", "-noreset"], pass_fds=(w,),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(w)
-    number = os.read(r, 16).decode().strip()
-    os.close(r)
-    time.sleep(1)  # the socket is there a little before the server answers
-    return proc, ":" + number
+    import random
+    with open("/proc/net/unix") as f:
+        sockets = f.read()
+    for n in random.sample(range(100, 900), 40):
+        if (os.path.exists("/tmp/.X%d-lock" % n) or os.path.exists("/tmp/.X11-unix/X%d" % n)
+                or "/tmp/.X11-unix/X%d\n" % n in sockets):
+            continue
+        proc = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                                 "-noreset"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(100):
+            if proc.poll() is not None or os.path.exists("/tmp/.X11-unix/X%d" % n):
+                break
+            time.sleep(0.1)
+        if proc.poll() is None and os.path.exists("/tmp/.X11-unix/X%d" % n):
+            time.sleep(1)  # the socket is there a little before the server answers
+            return proc, ":%d" % n
+        proc.kill()
+        proc.wait()
+    return None, None
 
 
 def flights(checks, browser, seconds=25):
