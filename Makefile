@@ -25,6 +25,7 @@ FUZZRUNS ?=
 SHELL = /bin/bash
 
 .PHONY: format format-check all deps deps-play deps-package configure configure-play build build-play play package install uninstall test sanitize bench fuzz levelreport clean
+.PHONY: deps-web web web-check web-bench serve
 
 all: build
 
@@ -138,6 +139,30 @@ fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZBUILD) -DZUK_FUZZ=ON -DBUILD_TESTING=OFF $(CMAKEFLAGS) >/dev/null
 	@cmake --build $(FUZZBUILD) -j $(JOBS) --target fuzzers
 	fuzz/run.sh $(FUZZBUILD)/bin $(FUZZSECONDS) $(FUZZJOBS) $(FUZZRUNS)
+
+# ------------------------------------------------------------------ the browser
+# The game for a browser tab in $(BUILD)/web (web/build.sh): Debian's
+# emscripten, with SDL, zlib, libpng, inih, libsamplerate and the OPL
+# emulator built from Debian's source packages fetched into
+# $(BUILD)/web-deps (once; kept across builds); the data from the native
+# build. `make serve` serves it on localhost (PORT), `make web-check` runs
+# the browser checks (node and headless Chromium against the native game),
+# `make web-bench` measures it.
+PORT ?= 8026
+deps-web:
+	@scripts/install-deps web
+
+web: deps-web build-play
+	@JOBS=$(JOBS) ZUK_WERROR=$(ZUK_WERROR) web/build.sh $(BUILD)
+
+web-check: web
+	@/usr/bin/python3 web/check.py $(BUILD)
+
+web-bench: web
+	@/usr/bin/python3 web/check.py $(BUILD) --bench
+
+serve: web
+	@/usr/bin/python3 web/serve.py $(BUILD)/web $(PORT)
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD)

@@ -3,7 +3,8 @@
 # installs the packages the target needs (scripts/install-deps), then runs
 # it with make. `./zuk.sh play` builds and starts the game, `./zuk.sh test`
 # runs every test, `./zuk.sh install [PREFIX=DIR]` installs the game (in
-# /usr/local by default) and `./zuk.sh uninstall` removes that install;
+# /usr/local by default) and `./zuk.sh uninstall` removes that install,
+# `./zuk.sh web` builds the browser page and `./zuk.sh serve` serves it;
 # other make targets and variables pass through, as in
 # `./zuk.sh play ARGS="--square"`.
 set -e
@@ -15,6 +16,8 @@ case $target in
 uninstall) exec make uninstall "$@" ;;
 play) set_name=play ;;
 package | install) set_name=package ;;
+# the browser build
+web | web-check | web-bench | serve) set_name=web ;;
 *) set_name=test ;;
 esac
 scripts/install-deps "$set_name"

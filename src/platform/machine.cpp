@@ -58,6 +58,11 @@ std::string finddatadir(const std::string& given, const std::string& program, co
 // asked.
 bool nodisplay(std::string& lookedfor)
 {
+#ifdef __EMSCRIPTEN__
+    // In a browser the page's canvas is the display.
+    (void)lookedfor;
+    return false;
+#else
     auto set = [](const char* name) {
         const char* v = std::getenv(name);
         return v && *v;
@@ -65,6 +70,7 @@ bool nodisplay(std::string& lookedfor)
     if (set("SDL_VIDEODRIVER") || set("DISPLAY") || set("WAYLAND_DISPLAY")) return false;
     lookedfor = "an X or Wayland display (DISPLAY and WAYLAND_DISPLAY are not set)";
     return true;
+#endif
 }
 
 [[noreturn]] void endwithoutdisplay(const std::string& lookedfor)
@@ -156,6 +162,11 @@ void usebackend(const machinebackend& b)
 
 void machineboot(int argc, char** argv, const programinfo& program, const backendset& backends)
 {
+    // Files are made with the mask the program was started with, but one
+    // that takes the owner's own reading and writing away is not kept: a
+    // runtime that starts with 0777 (emscripten's) would make every file
+    // the program writes unreadable to itself.
+    ::umask(::umask(0) & 077);
     machinesettings& s = settings();
     s.program = program.name;
     s.title = program.title ? program.title : program.name;

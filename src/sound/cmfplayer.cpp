@@ -46,7 +46,7 @@ int tablecount;
 instrument tableinstruments[128];
 midichannel channels[16];
 oplchannel voices[9];
-uint32_t clock;
+uint32_t noteclock; // the player's ticks: a voice's stamp says when it last changed
 bool rhythm;
 uint8_t rhythmbits; // BDh: depth bits | rhythm enable | drum key-ons
 uint8_t depthbits;
@@ -123,7 +123,7 @@ void keyoff(int c)
     notefrequency(v.note, channels[v.midich].transpose, fnum, block);
     oplwrite(0xB0 + c, (block << 2) | (fnum >> 8));
     v.on = false;
-    v.stamp = clock;
+    v.stamp = noteclock;
 }
 
 void writerhythm()
@@ -216,7 +216,7 @@ void noteon(int ch, int note, int velocity)
     v.midich = ch;
     v.note = note;
     v.on = true;
-    v.stamp = clock;
+    v.stamp = noteclock;
     setfrequency(pick, note, channels[ch].transpose, true);
 }
 
@@ -413,7 +413,7 @@ bool cmfplaying()
 
 void cmftick()
 {
-    clock++;
+    noteclock++;
     if (!playing) return;
     wait--;
     while (playing && wait == 0) {

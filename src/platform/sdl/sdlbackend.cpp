@@ -5,10 +5,8 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "platform/inside/backend.h"
 #include "platform/machine.h"
@@ -146,7 +144,7 @@ void sdelay(unsigned ms)
         presentifdue();
         uint64_t now = nowmicros();
         if (now >= end) break;
-        std::this_thread::sleep_for(std::chrono::microseconds(std::min<uint64_t>(end - now, 5000)));
+        sleepmicros(std::min<uint64_t>(end - now, 5000));
     }
     endstep(false);
 }

@@ -3,6 +3,10 @@
 
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "platform/inside/backend.h"
 
 namespace zuk {
@@ -69,7 +73,16 @@ uint64_t tickstart(uint64_t tick)
 
 void sleepmicros(uint64_t us)
 {
-    if (us > 0) std::this_thread::sleep_for(std::chrono::microseconds(us));
+    if (us == 0) return;
+#ifdef __EMSCRIPTEN__
+    // A page has one thread, shared with the browser: a sleep there spins.
+    // Waiting returns to the browser instead (Asyncify), which draws the
+    // canvas and delivers the events meanwhile; its timers count in
+    // milliseconds.
+    emscripten_sleep(unsigned((us + 999) / 1000));
+#else
+    std::this_thread::sleep_for(std::chrono::microseconds(us));
+#endif
 }
 
 } // namespace sdl
