@@ -60,6 +60,7 @@ cleanup() {
     rm -rf "$work"
 }
 watchdog=
+firstlog=
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 # The watchdog: a run that somehow never returns ends the script. Its
@@ -151,7 +152,7 @@ zuk() {
     # The play starts at tick 551, about 8 s in; the flight lasts over a minute.
     SDL_AUDIODRIVER=dummy run "zuk ${w}x$h" 10 "$bindir/zuk" --data "$bindir" --config "$work/settings.ini" \
         --no-mouse --seed 1 --input "$script" --trace "$work/trace.txt" \
-        --present-log "$work/present.txt" --set "window.width=$w" --set "window.height=$h" "$@" || return 1
+        ${firstlog:+--present-log "$work/present.txt"} --set "window.width=$w" --set "window.height=$h" "$@" || return 1
     local frames
     frames=$(grep -c '"frame"' "$work/trace.txt" 2>/dev/null)
     if [ "${frames:-0}" -lt $((seconds * 60)) ]; then
@@ -196,10 +197,12 @@ for round in $(seq "$rounds"); do
     rm -f "$work/started" "$work/present.txt"
     firstpicture >"$work/first.txt" &
     fp=$!
+    firstlog=1
     if zuk "" "$work/sb.txt" 640 480; then
         note "zuk-auto-sound-640x480" "$share"
         [ -n "$peak" ] && note "auto-peak-MB" "$(awk -v k="$peak" 'BEGIN { printf "%.1f", k / 1024 }')"
     fi
+    firstlog=
     wait $fp 2>/dev/null
     [ -s "$work/first.txt" ] && note "auto-first-picture-ms" "$(cat "$work/first.txt")"
 done

@@ -209,7 +209,7 @@ TEST_F(Settings, TheCommandLineOverridesEveryKey)
                                          "scaling = integer\npacing = display\nvsync = false\n"
                                          "focuspause = false\n[controller]\npointer = false\n"
                                          "[input]\nmouse = false\n"
-                                         "[audio]\nvolume = 40\nbuffer = 2048\nopl = woody\n"
+                                         "[audio]\nvolume = 40\nbuffer = 2048\nopl = mame\n"
                                          "[screenshots]\nfolder = /a\n");
     const std::vector<std::pair<std::string, std::string>> other = {{"window.width", "1000"},
                                                                     {"window.height", "800"},
@@ -222,7 +222,7 @@ TEST_F(Settings, TheCommandLineOverridesEveryKey)
                                                                     {"input.mouse", "true"},
                                                                     {"audio.volume", "90"},
                                                                     {"audio.buffer", "256"},
-                                                                    {"audio.opl", "mame"},
+                                                                    {"audio.opl", "woody"},
                                                                     {"screenshots.folder", "/b"},
                                                                     {"window.pacing", "game"},
                                                                     {"window.vsync", "true"},

@@ -256,7 +256,14 @@ bool present()
         if (lastrefresh == 0 || after < lastrefresh) lastrefresh = after;
         lastrefresh += (after - lastrefresh) / refreshmicros * refreshmicros;
     }
-    if (presentlog) std::fprintf(presentlog, "%llu %u\n", (unsigned long long)after, frames);
+    if (presentlog) {
+        std::fprintf(presentlog, "%llu %u\n", (unsigned long long)after, frames);
+        // The first picture's line goes out at once: a benchmark times the
+        // first picture by it.
+        static bool first = true;
+        if (first) std::fflush(presentlog);
+        first = false;
+    }
     return true;
 }
 
