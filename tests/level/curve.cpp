@@ -108,7 +108,7 @@ TEST(LevelCurve, ThePlayersFindTheCurveOnAFewSeeds)
     EXPECT_GE(median(novicealive), 38.0) << "70 % of the way at a pixel a frame";
     EXPECT_LE(median(learnertries), 3);
     for (size_t t = 0; t < learnerdeaths.size(); t++)
-        EXPECT_LE(learnerdeaths[t] * 2, learnerdied)
+        EXPECT_LE(learnerdeaths[t] * 3, learnerdied)
             << "tenth " << t + 1 << " holds " << learnerdeaths[t] << " of the learner's "
             << learnerdied << " deaths";
     // A turret whose fire the good player cannot keep away from shows up
