@@ -7,6 +7,7 @@
 // small one's) and drawing each glyph at both places.
 #include <set>
 
+#include "formats/bytes.h"
 #include "fuzzmachine.h"
 #include "text/font.h"
 
@@ -34,16 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // The glyph of a code is named by its table entry (bytes 15..16
         // give the table's place); an entry outside the file is no glyph.
         std::set<unsigned> drawn;
-        unsigned table = size >= 17 ? unsigned(data[15] | data[16] << 8) : 0;
+        unsigned table = size >= 17 ? unsigned(le16(data + 15)) : 0;
         for (int code = 0; code < 256; code++) {
             unsigned entry = table + 2u * unsigned(code & 127);
-            unsigned glyph = entry + 2 <= size ? unsigned(data[entry] | data[entry + 1] << 8) : 0;
+            unsigned glyph = entry + 2 <= size ? unsigned(le16(data + entry)) : 0;
             if (code < 128 && !drawn.insert(glyph).second) continue;
             // A large glyph is measured, not drawn: its rows go through the
             // same loop as a small one's, at a hundred times the cost.
-            unsigned width = glyph + 4 <= size ? unsigned(data[glyph] | data[glyph + 1] << 8) : 0;
-            unsigned height =
-                glyph + 4 <= size ? unsigned(data[glyph + 2] | data[glyph + 3] << 8) : 0;
+            unsigned width = glyph + 4 <= size ? unsigned(le16(data + glyph)) : 0;
+            unsigned height = glyph + 4 <= size ? unsigned(le16(data + glyph + 2)) : 0;
             if (code < 128 && glyphbytesperrow(width) * height > 256) continue;
             // Inside the screen and clipped at its corner, by turns.
             char text[2] = {char(code), 0};

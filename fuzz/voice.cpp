@@ -4,6 +4,7 @@
 // bound on block visits is what keeps a file of many tiny blocks quick.
 #include <cstring>
 
+#include "formats/bytes.h"
 #include "formats/vocfile.h"
 
 using namespace zuk;
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // blocks begin; anything else is taken as blocks.
     size_t skip = 0;
     if (size >= 26 && std::memcmp(data, "Creative Voice File", 19) == 0) {
-        skip = size_t(data[20] | data[21] << 8);
+        skip = size_t(le16(data + 20));
         if (skip > size) skip = size;
     }
     vocsound s = vocdecode(data + skip, size - skip, size_t(1) << 18);
