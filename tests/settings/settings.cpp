@@ -261,6 +261,20 @@ TEST_F(Settings, TheCommandLineOverridesEveryKey)
         EXPECT_FALSE(overridesetting(bad, error)) << bad;
         EXPECT_NE(error, "") << bad;
     }
+
+    // [keys] has no rows: any host key binds, as in the file, and a second
+    // --set of the same key replaces the first.
+    load(write("keys.ini", "[keys]\nX = alt\nF1 = f2\n"));
+    for (const char* binding :
+         {"keys.Z=ctrl", "keys.Left Ctrl=z", "keys.X=esc", "keys.esc=enter"}) {
+        std::string error;
+        EXPECT_TRUE(overridesetting(binding, error)) << binding << ": " << error;
+    }
+    std::vector<std::string> keys;
+    for (const settingentry& e : settingsection("keys"))
+        keys.push_back(e.name + "=" + e.value);
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"F1=f2", "Z=ctrl", "Left Ctrl=z", "X=esc", "esc=enter"}));
 }
 
 TEST_F(Settings, TheWriteBackKeepsWhatTheUserWrote)
