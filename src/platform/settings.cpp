@@ -300,6 +300,9 @@ void loadsettings(const std::string& path)
 {
     state& s = current();
     s.file = path;
+    // Read again, a file is what it holds now, not that twice.
+    s.lines.clear();
+    s.others.clear();
     if (!path.empty()) {
         // A regular file of at most 64 MiB: a FIFO would block the start,
         // and a device (/dev/zero) would fill the memory.
