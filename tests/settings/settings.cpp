@@ -211,23 +211,25 @@ TEST_F(Settings, TheCommandLineOverridesEveryKey)
                                          "[input]\nmouse = false\n"
                                          "[audio]\nvolume = 40\nbuffer = 2048\nopl = mame\n"
                                          "[screenshots]\nfolder = /a\n");
-    const std::vector<std::pair<std::string, std::string>> other = {{"window.width", "1000"},
-                                                                    {"window.height", "800"},
-                                                                    {"window.x", "7"},
-                                                                    {"window.y", "8"},
-                                                                    {"window.display", "0"},
-                                                                    {"window.fullscreen", "false"},
-                                                                    {"window.aspect", "4:3"},
-                                                                    {"window.scaling", "nearest"},
-                                                                    {"input.mouse", "true"},
-                                                                    {"audio.volume", "90"},
-                                                                    {"audio.buffer", "256"},
-                                                                    {"audio.opl", "woody"},
-                                                                    {"screenshots.folder", "/b"},
-                                                                    {"window.pacing", "game"},
-                                                                    {"window.vsync", "true"},
-                                                                    {"window.focuspause", "true"},
-                                                                    {"controller.pointer", "true"}};
+    const std::vector<std::pair<std::string, std::string>> other = {
+        {"window.width", "1000"},
+        {"window.height", "800"},
+        {"window.x", "7"},
+        {"window.y", "8"},
+        {"window.display", "0"},
+        {"window.fullscreen", "false"},
+        {"window.aspect", "4:3"},
+        {"window.scaling", "nearest"},
+        {"input.mouse", "true"},
+        {"audio.volume", "90"},
+        {"audio.buffer", "256"},
+        {"audio.opl", "woody"},
+        {"screenshots.folder", "/b"},
+        {"screenshots.aspect", "square"},
+        {"window.pacing", "game"},
+        {"window.vsync", "true"},
+        {"window.focuspause", "true"},
+        {"controller.pointer", "true"}};
     ASSERT_EQ(other.size(), settingtable().size()) << "a row without a case here";
     load(path);
     machinesettings saved = settings();
