@@ -9,14 +9,14 @@ include(GNUInstallDirs)
 # What the install copies that the build makes, for the check that runs
 # before anything is copied (cmake/ZukInstallCheck.cmake), and the target
 # that builds all of it: `cmake --build build --target zuk-installables`.
-set(ZUK_INSTALL_BUILT $<TARGET_FILE:zuk> $<TARGET_FILE:zuktool>)
+set(ZUK_INSTALL_BUILT $<TARGET_FILE:zuk> $<TARGET_FILE:zuktool> $<TARGET_FILE:zuk-setup>)
 add_custom_target(zuk-installables)
-add_dependencies(zuk-installables zuk zuktool zukdata zukicons)
+add_dependencies(zuk-installables zuk zuktool zuk-setup zukdata zukicons)
 
 # ZUK_INSTALL_DATADIR and zukinstall.h: cmake/ZukInstallDirs.cmake (the machine needs them
 # even where the game is not built).
 
-install(TARGETS zuk zuktool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT game-local)
+install(TARGETS zuk zuktool zuk-setup RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT game-local)
 # From /usr/games the game finds its data in ../share/zuk as from bin.
 set(ZUK_INSTALL_GAMESDIR games)
 file(RELATIVE_PATH games_data /prefix/${ZUK_INSTALL_GAMESDIR} /prefix/${ZUK_INSTALL_DATADIR})
@@ -24,12 +24,12 @@ if(NOT games_data STREQUAL ZUK_DATA_RELATIVE)
     message(WARNING "The package's ${ZUK_INSTALL_GAMESDIR}/zuk would look for its data in "
                     "${ZUK_DATA_RELATIVE}, not ${games_data}; it falls back on XDG_DATA_DIRS")
 endif()
-install(TARGETS zuk zuktool RUNTIME DESTINATION ${ZUK_INSTALL_GAMESDIR} COMPONENT game-deb EXCLUDE_FROM_ALL)
+install(TARGETS zuk zuktool zuk-setup RUNTIME DESTINATION ${ZUK_INSTALL_GAMESDIR} COMPONENT game-deb EXCLUDE_FROM_ALL)
 # CPack's strip keeps the .comment and .note sections, which tell nothing to
 # a player; Debian's dh_strip removes them too.
 find_program(ZUK_STRIP NAMES ${CMAKE_STRIP} strip)
 if(ZUK_STRIP)
-    install(CODE "foreach(program zuk zuktool)
+    install(CODE "foreach(program zuk zuktool zuk-setup)
     execute_process(COMMAND \"${ZUK_STRIP}\" --remove-section=.comment --remove-section=.note
         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${ZUK_INSTALL_GAMESDIR}/\${program}\"
         RESULT_VARIABLE failed)
@@ -54,7 +54,7 @@ endif()
 set(ZUK_APPID org.example.zuk)
 set(ZUK_HOMEPAGE "" CACHE STRING
     "The game's web page, where docs/screenshots is published as screenshots/ (for the AppStream metadata; unset: none named)")
-install(FILES ${CMAKE_SOURCE_DIR}/dist/${ZUK_APPID}.desktop
+install(FILES ${CMAKE_SOURCE_DIR}/dist/${ZUK_APPID}.desktop ${CMAKE_SOURCE_DIR}/dist/${ZUK_APPID}.setup.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT game)
 set(ZUK_METAINFO_IN ${CMAKE_SOURCE_DIR}/dist/${ZUK_APPID}.metainfo.xml.in)
 set(ZUK_METAINFO_OUT ${CMAKE_BINARY_DIR}/dist/${ZUK_APPID}.metainfo.xml)
@@ -102,6 +102,7 @@ endfunction()
 if(HELP2MAN)
     zuk_manpage(zuk 6 "a side-scrolling space shooter" SETTINGS)
     zuk_manpage(zuktool 1 "build and open the data files of zuk")
+    zuk_manpage(zuk-setup 6 "set up the window, keys and sound of zuk")
 else()
     # Said again by every install, which then has no manual pages.
     set(ZUK_NO_MANPAGES "help2man was not found when the build was set up, so the install has no manual pages (scripts/install-deps package, then set the build up again; make install does both)")

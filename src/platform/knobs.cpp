@@ -179,6 +179,10 @@ const knob knobs[] = {
              "cost, within two cents of its pitch)"},
     {.section = "screenshots", .name = "folder", .type = text,
      .help = "where F12 writes screenshots (unset: PROGRAM under the pictures folder)"},
+    {.section = "screenshots", .name = "aspect", .type = choice, .fallback = "4:3",
+     .choices = "4:3|square",
+     .help = "F12's pictures as a monitor of the time showed them, 640 x 480, or square, the "
+             "320 x 200 of video memory"},
 };
 // clang-format on
 

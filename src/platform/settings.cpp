@@ -300,6 +300,9 @@ void loadsettings(const std::string& path)
 {
     state& s = current();
     s.file = path;
+    // Read again, a file is what it holds now, not that twice.
+    s.lines.clear();
+    s.others.clear();
     if (!path.empty()) {
         // A regular file of at most 64 MiB: a FIFO would block the start,
         // and a device (/dev/zero) would fill the memory.
@@ -377,6 +380,15 @@ bool overridesetting(const std::string& assignment, std::string& error)
     std::string name = assignment.substr(dot + 1, eq - dot - 1);
     std::string value = assignment.substr(eq + 1);
     const knob* r = findrow(section, name);
+    // A section without rows ([keys]) takes any key, as in the file: it
+    // stands for the file's line of that name.
+    if (!r && !name.empty() && !sectionhasrows(section)) {
+        auto& others = current().others;
+        std::erase_if(others,
+                      [&](const auto& o) { return o.first == section && o.second.name == name; });
+        others.push_back({section, settingentry{name, value, 0}});
+        return true;
+    }
     if (!r) {
         error = "there is no setting " + section + "." + name;
         return false;

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "formats/pngfile.h"
 #include "platform/inside/backend.h"
@@ -127,6 +128,26 @@ void dacread(int first, int count, uint8_t* table)
 const uint8_t* dacregisters()
 {
     return dac;
+}
+
+// The picture at 4:3, as the window and a monitor of the time show it: 640
+// x 480, each pixel two wide and 2.4 tall (nearest rows, as crisp as the
+// picture), still indexed with the DAC's colours.
+bool shownscreenshot(const std::string& path)
+{
+    constexpr int w = 640, h = 480;
+    std::vector<uint8_t> shown(size_t(w) * h);
+    for (int y = 0; y < h; y++) {
+        const uint8_t* row = vgamemory + size_t(y * vgaheight / h) * vgawidth;
+        for (int x = 0; x < w; x++)
+            shown[size_t(y) * w + size_t(x)] = row[x / 2];
+    }
+    std::string error;
+    if (!writepngindexed(path, w, h, shown.data(), dac, error)) {
+        std::fprintf(stderr, "%s: screenshot: %s\n", settings().program.c_str(), error.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool screenshot(const std::string& path)

@@ -22,9 +22,10 @@ unset ZUK_DATA
 
 cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
     { cat "$work/install.log"; fail "cmake --install failed"; }
-expected="bin/zuk bin/zuktool share/zuk/star.zuk share/zuk/quorva.fli share/zuk/CT-VOICE.DRV
+expected="bin/zuk bin/zuktool bin/zuk-setup share/zuk/star.zuk share/zuk/quorva.fli share/zuk/CT-VOICE.DRV
 share/applications/org.example.zuk.desktop share/metainfo/org.example.zuk.metainfo.xml
-share/man/man6/zuk.6.gz share/man/man1/zuktool.1.gz
+share/applications/org.example.zuk.setup.desktop
+share/man/man6/zuk.6.gz share/man/man1/zuktool.1.gz share/man/man6/zuk-setup.6.gz
 share/doc/zuk/README.md share/doc/zuk/LICENSE share/doc/zuk/copyright share/doc/zuk/docs/formats.md"
 for size in 16 24 32 48 64 128 256; do
     expected="$expected share/icons/hicolor/${size}x$size/apps/zuk.png"
@@ -76,7 +77,10 @@ for place in "$work/lonely/bin/../share/zuk" "$work/lonely/bin" "$work/nothing/z
 done
 
 if command -v desktop-file-validate >/dev/null; then
-    desktop-file-validate "$work/moved/share/applications/org.example.zuk.desktop" || fail "desktop-file-validate"
+    for entry in org.example.zuk org.example.zuk.setup; do
+        desktop-file-validate "$work/moved/share/applications/$entry.desktop" >"$work/dfv" 2>&1 &&
+            [ ! -s "$work/dfv" ] || fail "desktop-file-validate $entry.desktop: $(cat "$work/dfv")"
+    done
 else
     echo "desktop-file-validate not installed: not checked"
 fi
@@ -87,7 +91,7 @@ else
     echo "appstream-util not installed: not checked"
 fi
 if command -v man >/dev/null; then
-    for page in man6/zuk.6.gz man1/zuktool.1.gz; do
+    for page in man6/zuk.6.gz man1/zuktool.1.gz man6/zuk-setup.6.gz; do
         MANWIDTH=80 man -l "$work/moved/share/man/$page" >"$work/page" 2>"$work/manerr" ||
             fail "man -l $page: $(cat "$work/manerr")"
         grep -q -- "--version" "$work/page" || fail "$page does not list --version"

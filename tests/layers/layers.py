@@ -98,7 +98,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
 def sourcefiles(root):
-    return sorted(p for d in ("src", "tools") for p in (root / d).rglob("*") if p.suffix in (".cpp", ".h"))
+    return sorted(p for d in ("src", "tools", "setup") for p in (root / d).rglob("*") if p.suffix in (".cpp", ".h"))
 
 
 def checkincludes(root, themap, planted=None):

@@ -18,7 +18,9 @@ fail() {
 . "$(dirname "$0")/../support/xvfb.sh"
 xvfbtest 1280x1024x24 ffmpeg python3
 
-(cd "$work" && exec "$probe" keys 100000 --set "screenshots.folder=$work" >"$work/out" 2>"$work/err") &
+# F12's picture square (320 x 200, as in video memory), as read below.
+(cd "$work" && exec "$probe" keys 100000 --set "screenshots.folder=$work" --set screenshots.aspect=square \
+    >"$work/out" 2>"$work/err") &
 probepid=$!
 for _ in $(seq 100); do grep -q '^ready$' "$work/out" 2>/dev/null && break; sleep 0.1; done
 grep -q '^ready$' "$work/out" || fail "the probe did not come up"

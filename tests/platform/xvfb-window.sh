@@ -133,14 +133,20 @@ sleep 0.5
 shot="$work/zuk-shot-0001.png"
 [ -f "$shot" ] || fail "F12 wrote no screenshot"
 ffmpeg -loglevel error -y -i "$shot" -f rawvideo -pix_fmt rgb24 "$work/shot.rgb" || fail "bad PNG"
-python3 - "$work/shot.rgb" <<'EOF' || fail "the screenshot is not the picture"
+# At 4:3 as the window shows it: 640 x 480, each pixel 2 wide, rows 2 or 3
+# tall; picture pixel (x, y) is at (2x, (480y + 240) / 200).
+python3 - "$work/shot.rgb" <<'EOF' || fail "the screenshot is not the picture at 4:3"
 import sys
 d = open(sys.argv[1], 'rb').read()
-assert len(d) == 320 * 200 * 3, len(d)
-px = lambda x, y: tuple(d[(y * 320 + x) * 3:(y * 320 + x) * 3 + 3])
-assert px(0, 0) == (255, 255, 255)
-assert px(30, 30) == (170, 0, 0)
-assert px(162, 106) == (0, 0, 170), px(162, 106)  # under the pointer: still the picture
+assert len(d) == 640 * 480 * 3, len(d)
+px = lambda x, y: tuple(d[(y * 640 + x) * 3:(y * 640 + x) * 3 + 3])
+at = lambda x, y: px(2 * x + 1, (480 * y + 240) // 200)
+assert px(0, 0) == (255, 255, 255) and px(639, 479) == (255, 255, 255)
+assert at(30, 30) == (170, 0, 0)
+assert at(162, 106) == (0, 0, 170), at(162, 106)  # under the pointer: still the picture
+# Rows keep their order and number: the red square's 40 rows, 96 tall.
+reds = sum(1 for y in range(480) if px(2 * 40, y) == (170, 0, 0))
+assert reds == 96, reds
 EOF
 
 # Letterboxing: a wide window keeps the picture at 4:3 in its middle.

@@ -211,23 +211,25 @@ TEST_F(Settings, TheCommandLineOverridesEveryKey)
                                          "[input]\nmouse = false\n"
                                          "[audio]\nvolume = 40\nbuffer = 2048\nopl = mame\n"
                                          "[screenshots]\nfolder = /a\n");
-    const std::vector<std::pair<std::string, std::string>> other = {{"window.width", "1000"},
-                                                                    {"window.height", "800"},
-                                                                    {"window.x", "7"},
-                                                                    {"window.y", "8"},
-                                                                    {"window.display", "0"},
-                                                                    {"window.fullscreen", "false"},
-                                                                    {"window.aspect", "4:3"},
-                                                                    {"window.scaling", "nearest"},
-                                                                    {"input.mouse", "true"},
-                                                                    {"audio.volume", "90"},
-                                                                    {"audio.buffer", "256"},
-                                                                    {"audio.opl", "woody"},
-                                                                    {"screenshots.folder", "/b"},
-                                                                    {"window.pacing", "game"},
-                                                                    {"window.vsync", "true"},
-                                                                    {"window.focuspause", "true"},
-                                                                    {"controller.pointer", "true"}};
+    const std::vector<std::pair<std::string, std::string>> other = {
+        {"window.width", "1000"},
+        {"window.height", "800"},
+        {"window.x", "7"},
+        {"window.y", "8"},
+        {"window.display", "0"},
+        {"window.fullscreen", "false"},
+        {"window.aspect", "4:3"},
+        {"window.scaling", "nearest"},
+        {"input.mouse", "true"},
+        {"audio.volume", "90"},
+        {"audio.buffer", "256"},
+        {"audio.opl", "woody"},
+        {"screenshots.folder", "/b"},
+        {"screenshots.aspect", "square"},
+        {"window.pacing", "game"},
+        {"window.vsync", "true"},
+        {"window.focuspause", "true"},
+        {"controller.pointer", "true"}};
     ASSERT_EQ(other.size(), settingtable().size()) << "a row without a case here";
     load(path);
     machinesettings saved = settings();
@@ -261,6 +263,20 @@ TEST_F(Settings, TheCommandLineOverridesEveryKey)
         EXPECT_FALSE(overridesetting(bad, error)) << bad;
         EXPECT_NE(error, "") << bad;
     }
+
+    // [keys] has no rows: any host key binds, as in the file, and a second
+    // --set of the same key replaces the first.
+    load(write("keys.ini", "[keys]\nX = alt\nF1 = f2\n"));
+    for (const char* binding :
+         {"keys.Z=ctrl", "keys.Left Ctrl=z", "keys.X=esc", "keys.esc=enter"}) {
+        std::string error;
+        EXPECT_TRUE(overridesetting(binding, error)) << binding << ": " << error;
+    }
+    std::vector<std::string> keys;
+    for (const settingentry& e : settingsection("keys"))
+        keys.push_back(e.name + "=" + e.value);
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"F1=f2", "Z=ctrl", "Left Ctrl=z", "X=esc", "esc=enter"}));
 }
 
 TEST_F(Settings, TheWriteBackKeepsWhatTheUserWrote)

@@ -184,6 +184,8 @@ extern const uint8_t vgadefaultpalette[768];
 // Writes the picture (video memory through the DAC) as an indexed PNG;
 // a failure is reported on stderr.
 bool screenshot(const std::string& path);
+// The same at 4:3 as the window shows it (640 x 480): F12's default.
+bool shownscreenshot(const std::string& path);
 
 // The queue of scripted events (--input, --shot, machineinput()), in tick
 // order; events of one tick keep their order.

@@ -279,7 +279,8 @@ void savescreenshot()
                      program.c_str(), dir.empty() ? "(none: HOME is not set)" : dir.c_str());
         return;
     }
-    if (screenshot(path))
+    bool square = settingtext("screenshots", "aspect") == "square";
+    if (square ? screenshot(path) : shownscreenshot(path))
         std::fprintf(stderr, "%s: screenshot %s\n", program.c_str(), path.c_str());
     else
         std::remove(path.c_str());

@@ -106,7 +106,8 @@ setone translate(SDL_Scancode code)
 }
 
 // Host keys bound to PC keys by the settings file's [keys] section
-// (SDL's key name = the script name of a PC key).
+// (SDL's key name, or a PC key's script name for the host key that is
+// that key unbound = the script name of a PC key).
 std::vector<std::pair<SDL_Scancode, setone>> bindings;
 
 } // namespace
@@ -116,6 +117,15 @@ void readbindings()
     bindings.clear();
     for (const settingentry& e : settingsection("keys")) {
         SDL_Scancode host = SDL_GetScancodeFromName(e.name.c_str());
+        // Else the script name of a PC key ("ctrl", "esc"): the host key
+        // that is that key unbound, as zuk-setup writes a key pressed.
+        for (const keyrow& k : keytable)
+            if (host == SDL_SCANCODE_UNKNOWN && e.name == k.name)
+                for (const hostkeyrow& row : hostkeys)
+                    if (row.pc.make == k.make && row.pc.extended == k.extended) {
+                        host = row.host;
+                        break;
+                    }
         const keyrow* pc = nullptr;
         for (const keyrow& k : keytable)
             if (e.value == k.name) pc = &k;

@@ -1,0 +1,349 @@
+// zuk-setup: the game's settings file edited on the game's own screen,
+// with its menu bar, font and text field. Each menu is a section of the
+// settings table (every row of it with a value to choose, so a new row
+// shows up by itself); KEYS binds a host key to each key the flight reads
+// by pressing it. Saving writes the file as the player left it, comments
+// and keys it does not know kept (savesettings). The program's own window
+// is never written into the file.
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gfx/gfx.h"
+#include "input/mouse.h"
+#include "platform/machine.h"
+#include "platform/options.h"
+#include "platform/scancodes.h"
+#include "platform/settings.h"
+#include "resource/resource.h"
+#include "text/font.h"
+#include "text/menu.h"
+#include "text/textinput.h"
+#include "zuksettings.h"
+
+using namespace zuk;
+
+namespace {
+
+const char* const setuphelp = "Menus:\n"
+                              "  QUIT      save and quit, or quit without saving\n"
+                              "  WINDOW    size, fullscreen, aspect, scaling, pacing, focus pause\n"
+                              "  KEYS      press a new key for each key of the flight\n"
+                              "  SOUND     volume and the audio device\n"
+                              "  INPUT     the mouse and the controller\n"
+                              "Keys: F10 opens the menu bar without a mouse; the arrows, Enter\n"
+                              "and Esc work it; in a number's field Enter keeps, Esc leaves.\n";
+
+// A controller works the menus as the game's do: the pointer, or keys.
+const padbutton setuppad[] = {
+    {padbutton::entry, "a", "enter"},   {padbutton::entry, "b", "esc"},
+    {padbutton::always, "y", "f10"},    {padbutton::always, "start", "enter"},
+    {padbutton::always, "back", "esc"},
+};
+
+const programinfo setupprogram = {"zuk-setup", "ZUK setup", true,     {},      "star.zuk",
+                                  setuphelp,   false,       setuppad, nullptr, "zuk-setup-shot"};
+
+// The menus: QUIT, then one a part of the settings table, then KEYS.
+enum { quitmenu, windowmenu, keysmenu, soundmenu, inputmenu, menus };
+const char* const titles[menus] = {" QUIT ", " WINDOW ", " KEYS ", " SOUND ", " INPUT "};
+
+struct item {
+    const knob* row = nullptr; // a setting; nullptr: a key of the flight
+    const char* label = "";
+    const char* pckey = nullptr; // the key of the flight
+    std::string text;            // what the list shows
+};
+std::vector<item> items[menus];
+
+font setupfont;
+block title;
+uint8_t palette[768];
+std::string file;
+bool changed;
+std::string status = "Choose from the menu bar\n(F10 opens it without a mouse).";
+
+// The keys the flight reads, as PC keys.
+const struct {
+    const char* label;
+    const char* key;
+} flightkeys[] = {{"Up", "up"},     {"Down", "down"}, {"Left", "left"},     {"Right", "right"},
+                  {"Fire", "ctrl"}, {"Bomb", "alt"},  {"End flight", "esc"}};
+
+void pointer(bool on)
+{
+    if (mousepresent == 1) on ? showmouse() : hidemouse();
+}
+
+// The host keys bound to `pc` in [keys], after its own.
+std::string boundto(const char* pc)
+{
+    std::string out = pc;
+    for (const settingentry& e : settingsection("keys"))
+        if (e.value == pc && e.name != pc) out += ", " + e.name;
+    return out;
+}
+
+std::string shown(const knob& r)
+{
+    std::string v = settingtext(r.section, r.name);
+    return v.empty() ? std::string("unset") : v;
+}
+
+void maketexts()
+{
+    for (int m = 0; m < menus; m++) {
+        for (size_t i = 0; i < items[m].size() && i < menuitemcount; i++) {
+            item& it = items[m][i];
+            if (it.row)
+                it.text = std::string(it.label) + ": " + shown(*it.row);
+            else if (it.pckey)
+                it.text = std::string(it.label) + ": " + boundto(it.pckey);
+            else
+                it.text = it.label;
+            menulists[m].items[i] = it.text.c_str();
+        }
+    }
+    sizemenus();
+}
+
+void buildmenus()
+{
+    items[quitmenu] = {{nullptr, " Save and quit ", nullptr, {}},
+                       {nullptr, " Quit without saving ", nullptr, {}}};
+    const struct {
+        int menu;
+        const char* section;
+    } parts[] = {{windowmenu, "window"},
+                 {soundmenu, "audio"},
+                 {inputmenu, "input"},
+                 {inputmenu, "controller"},
+                 {windowmenu, "screenshots"}};
+    for (const auto& part : parts)
+        for (const knob* r : settingtable()) {
+            if (std::strcmp(r->section, part.section) != 0) continue;
+            // The place follows the window; a folder is typed where it is.
+            if (r->type == settingtype::text || !std::strcmp(r->name, "x") ||
+                !std::strcmp(r->name, "y"))
+                continue;
+            if (items[part.menu].size() < menuitemcount)
+                items[part.menu].push_back({r, r->name, nullptr, {}});
+        }
+    for (const auto& k : flightkeys)
+        items[keysmenu].push_back({nullptr, k.label, k.key, {}});
+    for (int m = 0; m < menus; m++)
+        menutitles[m] = titles[m];
+    for (int m = menus; m < menucount; m++)
+        menutitles[m] = nullptr;
+    maketexts();
+}
+
+// The screen: the title picture, and a panel with the file and the news.
+void drawscreen()
+{
+    pointer(false);
+    if (title) putblock(0, 0, title, 0);
+    // Inside the frame where the game shows its flight.
+    setcolor(0);
+    bar(26, 23, 295, 132);
+    settextpaint(0);
+    settextcolor(1);
+    drawtext(32, 28, "ZUK SETUP", setupfont);
+    std::string where = file.size() > 40 ? "..." + file.substr(file.size() - 37) : file;
+    drawtext(32, 40, where.c_str(), setupfont);
+    settextcolor(144);
+    std::istringstream lines(status);
+    std::string line;
+    for (int y = 58; std::getline(lines, line) && y < 100; y += 10)
+        drawtext(32, y, line.c_str(), setupfont);
+    settextcolor(253);
+    drawtext(32, 112, changed ? "Changed: QUIT saves." : "Nothing changed yet.", setupfont);
+    drawmenubar();
+    pointer(true);
+}
+
+void say(const std::string& text)
+{
+    status = text;
+    removemenubar();
+    maketexts();
+    drawscreen();
+}
+
+bool set(const knob& r, const std::string& value)
+{
+    std::string error;
+    if (!overridesetting(std::string(r.section) + "." + r.name + "=" + value, error)) {
+        say(error);
+        return false;
+    }
+    keepsetting(r.section, r.name, value);
+    changed = true;
+    say(std::string(r.section) + "." + r.name + " = " + (value.empty() ? "unset" : value));
+    return true;
+}
+
+// A number typed in the game's text field; empty is "unset" where a row
+// allows it.
+void typenumber(const knob& r)
+{
+    say(std::string(r.name) + " (" + std::to_string(r.low) + " to " + std::to_string(r.high) +
+        (*r.fallback ? "" : ", empty: unset") + "), Enter:");
+    char buf[8] = {};
+    std::string now = settingtext(r.section, r.name);
+    std::snprintf(buf, sizeof buf, "%s", now.c_str());
+    pointer(false);
+    settextcolor(1);
+    settextback(0);
+    settextpaint(2);
+    textinput(32, 100, buf, "0123456789", 6, setupfont);
+    pointer(true);
+    if (std::string(buf).empty() && *r.fallback) return say("left as it was");
+    set(r, buf);
+}
+
+void next(const knob& r)
+{
+    std::string v = settingtext(r.section, r.name);
+    if (r.type == settingtype::flag) {
+        set(r, settingflag(r.section, r.name) ? "false" : "true");
+    } else if (r.type == settingtype::choice) {
+        std::vector<std::string> words;
+        std::istringstream in(r.choices);
+        for (std::string w; std::getline(in, w, '|');)
+            words.push_back(w);
+        size_t at = 0;
+        while (at < words.size() && words[at] != v)
+            at++;
+        set(r, words[(at + 1) % words.size()]);
+    } else if (r.type == settingtype::number) {
+        typenumber(r);
+    }
+}
+
+// The key pressed next, as the keyboard sends it (E0 before a grey key),
+// seen on the keyboard interrupt: Ctrl and Alt store nothing in the BIOS
+// buffer.
+interrupthandler previous;
+bool prefix, pressed, released;
+uint8_t pressedmake;
+bool pressedgrey;
+
+void watchkey()
+{
+    uint8_t b = inportb(keyboardport);
+    if (b == scanprefix) {
+        prefix = true;
+    } else if (b == scanpauseprefix) {
+        prefix = false;
+    } else {
+        if (!pressed && !(b & scanrelease)) {
+            pressed = true;
+            pressedmake = b;
+            pressedgrey = prefix;
+        } else if (pressed && b == (pressedmake | scanrelease)) {
+            released = true;
+        }
+        prefix = false;
+    }
+    previous();
+}
+
+void bindkey(const item& it)
+{
+    say(std::string("Press the new key for ") + it.label + " (Esc: as it was).");
+    pointer(false);
+    pressed = released = prefix = false;
+    previous = getvect(keyboardvector);
+    setvect(keyboardvector, watchkey);
+    while (!released)
+        waitretrace();
+    setvect(keyboardvector, previous);
+    while (kbhit())
+        getch();
+    pointer(true);
+    const keyrow* host = nullptr;
+    for (const keyrow& k : keytable)
+        if (k.make == pressedmake && k.extended == pressedgrey) host = &k;
+    if (!host || !std::strcmp(host->name, "esc")) return say("Unchanged.");
+    if (!std::strcmp(host->name, it.pckey)) return say(std::string(it.label) + " is its own key.");
+    std::string error;
+    overridesetting(std::string("keys.") + host->name + "=" + it.pckey, error);
+    keepsetting("keys", host->name, it.pckey);
+    changed = true;
+    say(std::string(it.label) + ": " + host->name + " is " + it.pckey + " now.");
+}
+
+// At every end (the window closed too): the file holds what was saved, and
+// the machine has no file left to write its own window's place into.
+void leavefile()
+{
+    loadsettings("");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    machinestart(argc, argv, setupprogram);
+    initmenus();
+    // --config names the file, as for the game; else the game's own.
+    file = settingsfile();
+    if (file.empty()) {
+        file = defaultsettingsfile("zuk");
+        if (file.empty()) {
+            std::fprintf(stderr, "zuk-setup: no settings file: HOME is not set and no --config\n");
+            return 2;
+        }
+        loadsettings(file);
+    }
+    pcatexit(leavefile);
+
+    vgamode();
+    setlibrary("star.zuk");
+    setpassword(ZUK_LIBRARY_PASSWORD);
+    setupfont = loadfont("little.fnt");
+    spriteset tiles{};
+    loadsprites(palette, "scene.spr", tiles); // the game's palette
+    freesprites(tiles);
+    setrgb(1, 63, 63, 63, palette);
+    setrgb(253, 50, 50, 50, palette);
+    setrgb(254, 40, 40, 40, palette);
+    setrgb(255, 30, 30, 30, palette);
+    writepalette(0, 255, palette);
+    menusettings.barcolor = 254;
+    menusettings.titlecolor = 1;
+    menusettings.linecolor = 255;
+    menusettings.highlightcolor = 144;
+    menusettings.menufont = setupfont;
+    title = loadblock("quorvane.blk");
+    setclip(0, 0, 319, 199);
+
+    buildmenus();
+    drawscreen();
+    for (;;) {
+        int code = menuchoice();
+        if (code < 0) continue;
+        int menu = code / 10, index = code % 10;
+        if (menu == quitmenu) {
+            if (index == 0 && changed && !savesettings()) {
+                say("The file could not be written (above); nothing saved.");
+                continue;
+            }
+            if (index == 0) std::printf("zuk-setup: saved %s\n", file.c_str());
+            break;
+        }
+        if (menu >= menus || index >= int(items[menu].size())) continue;
+        const item& it = items[menu][size_t(index)];
+        if (it.row)
+            next(*it.row);
+        else if (it.pckey)
+            bindkey(it);
+    }
+    removemenubar();
+    if (title) freeblock(title);
+    setvideomode(3);
+    pcexit(0);
+}
