@@ -3,6 +3,7 @@
 #include "host/safefile.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +50,27 @@ void forget(std::atomic<char*>* table, const std::string& name)
         }
     }
 }
+
+// Holds the stop signals off while a name and the registry disagree (a
+// temporary made and not yet noted, a file renamed and its temporary not
+// yet forgotten), so that a handler never misses a file.
+class holdstops {
+  public:
+    holdstops()
+    {
+        sigset_t stops;
+        sigemptyset(&stops);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&stops, sig);
+        pthread_sigmask(SIG_BLOCK, &stops, &saved);
+    }
+    ~holdstops() { pthread_sigmask(SIG_SETMASK, &saved, nullptr); }
+    holdstops(const holdstops&) = delete;
+    holdstops& operator=(const holdstops&) = delete;
+
+  private:
+    sigset_t saved;
+};
 
 extern "C" void removeandend(int sig)
 {
@@ -180,13 +202,17 @@ bool safefile::open(const std::string& target, std::string& error)
     std::string name = folderof(realpath) + "/.zukXXXXXX";
     std::vector<char> buffer(name.begin(), name.end());
     buffer.push_back(0);
-    int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+    int fd;
+    {
+        holdstops hold;
+        fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+        if (fd >= 0) note(temporaries, buffer.data());
+    }
     if (fd < 0) {
         error = reason(target, errno);
         return false;
     }
     temppath = buffer.data();
-    note(temporaries, temppath);
     // mkstemp makes the file private; a new output gets the usual mode and
     // a replaced one keeps its own.
     mode_t mask = ::umask(0);
@@ -245,13 +271,19 @@ bool safefile::place(std::string& error, bool& created)
     if (how != mode::temporary) return commit(error);
     if (!finish(error)) return false;
     created = keepmode < 0;
-    if (std::rename(temppath.c_str(), realpath.c_str()) != 0) {
-        error = reason(path, errno);
-        discard();
-        return false;
+    {
+        // A new file of a set stays a temporary, for a signal, until the
+        // whole set is in place (safefileset::commit forgets it then).
+        holdstops hold;
+        if (std::rename(temppath.c_str(), realpath.c_str()) != 0) {
+            error = reason(path, errno);
+            discard();
+            return false;
+        }
+        if (created) note(temporaries, realpath);
+        forget(temporaries, temppath);
     }
     syncfolder(folderof(realpath));
-    forget(temporaries, temppath);
     temppath.clear();
     how = mode::closed;
     finished = false;
@@ -262,7 +294,9 @@ bool safefile::commit(std::string& error)
 {
     if (how == mode::temporary && finished) {
         bool created;
-        return place(error, created);
+        bool placed = place(error, created);
+        if (placed && created) forget(temporaries, realpath); // one file: in place is done
+        return placed;
     }
     if (!file) {
         error = reason(path.empty() ? std::string("(nothing)") : path, EBADF);
@@ -281,12 +315,13 @@ bool safefile::commit(std::string& error)
     if (std::fclose(file) != 0 && !err) err = errno;
     file = nullptr;
     if (how == mode::temporary) {
-        if (!err && std::rename(temppath.c_str(), realpath.c_str()) != 0) err = errno;
-        if (err)
-            ::unlink(temppath.c_str());
-        else
-            syncfolder(folderof(realpath));
-        forget(temporaries, temppath);
+        {
+            holdstops hold;
+            if (!err && std::rename(temppath.c_str(), realpath.c_str()) != 0) err = errno;
+            if (err) ::unlink(temppath.c_str());
+            forget(temporaries, temppath);
+        }
+        if (!err) syncfolder(folderof(realpath));
         temppath.clear();
     }
     how = mode::closed;
@@ -304,6 +339,7 @@ bool safefile::publish(std::string& error)
     if (!err && how == mode::temporary) {
         // No fsync: a log is put in place to be read at once, and a sync
         // on a busy disk can take longer than its reader waits.
+        holdstops hold;
         if (std::rename(temppath.c_str(), realpath.c_str()) != 0)
             err = errno;
         else {
@@ -521,9 +557,10 @@ bool safefileset::commit(std::string& error)
         else if (isnew)
             created.push_back(f->placed());
     }
-    if (!good)
-        for (const std::string& name : created)
-            ::unlink(name.c_str());
+    for (const std::string& name : created) {
+        if (!good) ::unlink(name.c_str());
+        forget(temporaries, name);
+    }
     files.clear();
     committed = good;
     if (good) {

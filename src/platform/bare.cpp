@@ -1,12 +1,16 @@
 // The bare machine: what a program gets without machinestart(), and what
 // a program that never opens a display runs on. A real-time clock, no
 // picture, and the terminal as its keyboard.
+#include <poll.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
 #include "platform/inside/backend.h"
 #include "platform/machine.h"
+#include "platform/stopsignals.h"
 
 namespace zuk {
 
@@ -51,6 +55,18 @@ void barewaitkey()
 {
     deliverdue(baretick());
     if (keywaiting()) return;
+    // The terminal is read a byte at a time, unbuffered, so that a wait
+    // for it can look at the stop signals between bytes: a blocked read
+    // is restarted after a signal, and the program would wait for a key
+    // that the user who pressed Ctrl-C will not give.
+    static const bool unbuffered = std::setvbuf(stdin, nullptr, _IONBF, 0) == 0;
+    (void)unbuffered;
+    for (;;) {
+        endonstopsignal();
+        struct pollfd in = {0, POLLIN, 0};
+        int r = ::poll(&in, 1, 100);
+        if (r > 0 || (r < 0 && errno != EINTR)) break;
+    }
     int c = std::getchar();
     if (c == EOF) {
         std::fprintf(stderr, "%s: waiting for a key at the end of the input\n",

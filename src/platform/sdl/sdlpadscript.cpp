@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/safefile.h"
 #include "platform/inside/backend.h"
 
 namespace zuk {
@@ -31,12 +32,15 @@ uint32_t scriptstart;
 
 void readscript(const std::string& path)
 {
-    std::ifstream in(path);
-    if (!in) {
-        std::fprintf(stderr, "%s: cannot read the controller script %s\n",
-                     settings().program.c_str(), path.c_str());
+    // A regular file of at most 64 MiB, as every input the program is
+    // given: a FIFO would hold the start, a device never end.
+    std::string text, error;
+    if (!readwholefile(path, text, error)) {
+        std::fprintf(stderr, "%s: cannot read the controller script %s: %s\n",
+                     settings().program.c_str(), path.c_str(), error.c_str());
         return;
     }
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream words(line);
