@@ -19,8 +19,13 @@ cflags="-O2"
 
 version() { awk -v p="$1" '$1 == p { print $2 }' "$dir/versions.txt"; }
 folder() { ls -d "$src/$1"-*/ | head -n 1; }
-fresh() { [ -f "$work/$1.stamp" ] && [ "$(cat "$work/$1.stamp")" = "$(version "$1") $self" ]; }
-stamp() { echo "$(version "$1") $self" >"$work/$1.stamp"; }
+# The small libraries' stamps name this script too (they build in
+# seconds); SDL's names its own recipe's number, so that a change here
+# does not configure it again: raise the number when its recipe changes.
+sdlrecipe=1
+recipe() { if [ "$1" = libsdl2 ]; then echo "sdl-$sdlrecipe"; else echo "$self"; fi; }
+fresh() { [ -f "$work/$1.stamp" ] && [ "$(cat "$work/$1.stamp")" = "$(version "$1") $(recipe "$1")" ]; }
+stamp() { echo "$(version "$1") $(recipe "$1")" >"$work/$1.stamp"; }
 
 # emcc over the C or C++ files given, into the archive named first.
 archive() {
@@ -87,13 +92,14 @@ if ! fresh libsamplerate; then
     stamp libsamplerate
 fi
 
-# adplug: only the OPL emulator the machine drives (Nuked OPL3 behind
-# adplug's Copl interface); the players and libbinio are not needed.
+# adplug: only the OPL emulators the machine can drive behind adplug's
+# Copl interface (Nuked OPL3, MAME's and Woody's, the settings' audio.opl);
+# the players and libbinio are not needed.
 if ! fresh adplug; then
     s=$(folder adplug)
-    EXTRA="-I$s/src" archive libadplug "$s"/src/nukedopl.c "$s"/src/nemuopl.cpp
+    EXTRA="-I$s/src" archive libadplug "$s"/src/{nukedopl.c,nemuopl.cpp,fmopl.c,emuopl.cpp,woodyopl.cpp}
     mkdir -p "$prefix/include/adplug"
-    cp "$s"/src/nemuopl.h "$s"/src/nukedopl.h "$s"/src/opl.h "$prefix/include/adplug/"
+    cp "$s"/src/{opl.h,nemuopl.h,nukedopl.h,emuopl.h,fmopl.h,wemuopl.h,woodyopl.h} "$prefix/include/adplug/"
     pcfile adplug "$(version adplug)" -ladplug "-I\${prefix}/include/adplug"
     stamp adplug
 fi

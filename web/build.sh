@@ -44,7 +44,7 @@ row() { # package, name, what it does, licence, copyright file
 }
 src() { ls -d "$deps/src/$1"-*/ | head -n 1; }
 row libsdl2 "SDL 2" "window, keyboard, mouse, game controllers, sound output" "zlib" "$(src libsdl2)debian/copyright"
-row adplug "AdPlug: Nuked OPL3 and its wrapper (nukedopl.c, nemuopl.cpp)" "the FM music chip" "LGPL-2.1+" "$(src adplug)debian/copyright"
+row adplug "AdPlug: its OPL emulators (Nuked OPL3, MAME's fmopl, Woody's OPL) and their wrappers" "the FM music chip" "LGPL-2.1+" "$(src adplug)debian/copyright"
 row libsamplerate "libsamplerate (its fastest sinc converter only)" "voices to the output rate" "BSD-2-Clause" "$(src libsamplerate)debian/copyright"
 row libpng1.6 "libpng" "screenshots" "libpng-2.0" "$(src libpng1.6)debian/copyright"
 row zlib "zlib" "for libpng" "Zlib" "$(src zlib)debian/copyright"
