@@ -20,7 +20,7 @@ if [ ! -f "$build/web-cmake/CMakeCache.txt" ]; then
         -DZUK_WEB_DATA="$build/bin" -DZUK_WERROR="${ZUK_WERROR:-OFF}" >"$build/web-cmake.log" 2>&1 ||
         { tail -n 30 "$build/web-cmake.log"; exit 1; }
 fi
-cmake --build "$build/web-cmake" -j "${JOBS:-4}" -- --no-print-directory
+cmake --build "$build/web-cmake" -j "${JOBS:-4}" --target zuk zuk-node -- --no-print-directory
 
 mkdir -p "$out/licences" "$build/web-node"
 cp "$build/web-cmake/zuk.js" "$build/web-cmake/zuk.wasm" "$build/web-cmake/zuk.data" "$out/"
