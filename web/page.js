@@ -57,16 +57,20 @@
 
   // What the game writes outside its settings: F12's screenshots and a
   // recording, offered as links to save.
+  var offered = {};
   function offer(path, bytes) {
     if (!/\.(png|txt)$/.test(path) || path.indexOf("/home/web_user/") !== 0 ||
         path.indexOf("/home/web_user/.config/") === 0) return;
+    // (A screenshot's number is claimed with an empty file first.)
+    if (!bytes.length) return;
     var name = path.replace(/^.*\//, "");
     var type = /\.png$/.test(path) ? "image/png" : "text/plain";
-    var url = URL.createObjectURL(new Blob([bytes], { type: type }));
-    var a = document.createElement("a");
-    a.href = url;
+    var a = offered[path] || document.createElement("a");
+    if (a.href) URL.revokeObjectURL(a.href);
+    a.href = URL.createObjectURL(new Blob([bytes], { type: type }));
     a.download = name;
     a.textContent = "Save " + name;
+    offered[path] = a;
     $("downloads").appendChild(a);
   }
 
