@@ -22,7 +22,7 @@ folder() { ls -d "$src/$1"-*/ | head -n 1; }
 # The small libraries' stamps name this script too (they build in
 # seconds); SDL's names its own recipe's number, so that a change here
 # does not configure it again: raise the number when its recipe changes.
-sdlrecipe=1
+sdlrecipe=2
 recipe() { if [ "$1" = libsdl2 ]; then echo "sdl-$sdlrecipe"; else echo "$self"; fi; }
 fresh() { [ -f "$work/$1.stamp" ] && [ "$(cat "$work/$1.stamp")" = "$(version "$1") $(recipe "$1")" ]; }
 stamp() { echo "$(version "$1") $(recipe "$1")" >"$work/$1.stamp"; }
@@ -104,7 +104,9 @@ if ! fresh adplug; then
     stamp adplug
 fi
 
-# SDL2 with its own CMake, static, without threads (the page has one).
+# SDL2 with its own CMake, static, without threads (the page has one)
+# and without OpenGL: the page draws with SDL's software renderer on a 2D
+# canvas, and WebGL's emulation would add 50 KB of script to download.
 # Its configure is the slow part (minutes of try-compiles); its tree is
 # kept, so only a new version configures again.
 if ! fresh libsdl2; then
@@ -112,6 +114,7 @@ if ! fresh libsdl2; then
     b=$work/sdl-build
     emcmake cmake -S "$s" -B "$b" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
         -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF \
+        -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF \
         >"$work/sdl-configure.log" 2>&1 || { tail -n 30 "$work/sdl-configure.log"; exit 1; }
     cmake --build "$b" -j "$jobs" >"$work/sdl-build.log" 2>&1 || { tail -n 30 "$work/sdl-build.log"; exit 1; }
     cmake --install "$b" >/dev/null

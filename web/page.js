@@ -95,7 +95,6 @@
   window.Module = {
     canvas: canvas,
     arguments: args,
-    zukrenderer: params.get("renderer") === "gl" ? "opengles2" : "software",
     print: function (text) { console.log(text); },
     printErr: function (text) {
       console.warn(text);
@@ -107,7 +106,6 @@
     onRuntimeInitialized: function () {
       window.zukstarted = performance.now();
       showsettings();
-      if (window.Module.zukrenderer !== "software") $("still").hidden = true;
     },
     onExit: function (code) {
       // A run that failed says why, as the game said it.
@@ -117,8 +115,8 @@
     },
     zuksavesettings: savesettings,
   };
-  // The still goes once the game has drawn its first picture (with the
-  // software renderer, a picture put into the canvas).
+  // The still goes once the game has drawn its first picture into the
+  // canvas (SDL's software renderer puts each one in).
   var ctxproto = window.CanvasRenderingContext2D && CanvasRenderingContext2D.prototype;
   if (ctxproto) {
     var put = ctxproto.putImageData;
