@@ -19,8 +19,13 @@ cflags="-O2"
 
 version() { awk -v p="$1" '$1 == p { print $2 }' "$dir/versions.txt"; }
 folder() { ls -d "$src/$1"-*/ | head -n 1; }
-fresh() { [ -f "$work/$1.stamp" ] && [ "$(cat "$work/$1.stamp")" = "$(version "$1") $self" ]; }
-stamp() { echo "$(version "$1") $self" >"$work/$1.stamp"; }
+# The small libraries' stamps name this script too (they build in
+# seconds); SDL's names its own recipe's number, so that a change here
+# does not configure it again: raise the number when its recipe changes.
+sdlrecipe=2
+recipe() { if [ "$1" = libsdl2 ]; then echo "sdl-$sdlrecipe"; else echo "$self"; fi; }
+fresh() { [ -f "$work/$1.stamp" ] && [ "$(cat "$work/$1.stamp")" = "$(version "$1") $(recipe "$1")" ]; }
+stamp() { echo "$(version "$1") $(recipe "$1")" >"$work/$1.stamp"; }
 
 # emcc over the C or C++ files given, into the archive named first.
 archive() {
@@ -87,18 +92,21 @@ if ! fresh libsamplerate; then
     stamp libsamplerate
 fi
 
-# adplug: only the OPL emulator the machine drives (Nuked OPL3 behind
-# adplug's Copl interface); the players and libbinio are not needed.
+# adplug: only the OPL emulators the machine can drive behind adplug's
+# Copl interface (Nuked OPL3, MAME's and Woody's, the settings' audio.opl);
+# the players and libbinio are not needed.
 if ! fresh adplug; then
     s=$(folder adplug)
-    EXTRA="-I$s/src" archive libadplug "$s"/src/nukedopl.c "$s"/src/nemuopl.cpp
+    EXTRA="-I$s/src" archive libadplug "$s"/src/{nukedopl.c,nemuopl.cpp,fmopl.c,emuopl.cpp,woodyopl.cpp}
     mkdir -p "$prefix/include/adplug"
-    cp "$s"/src/nemuopl.h "$s"/src/nukedopl.h "$s"/src/opl.h "$prefix/include/adplug/"
+    cp "$s"/src/{opl.h,nemuopl.h,nukedopl.h,emuopl.h,fmopl.h,wemuopl.h,woodyopl.h} "$prefix/include/adplug/"
     pcfile adplug "$(version adplug)" -ladplug "-I\${prefix}/include/adplug"
     stamp adplug
 fi
 
-# SDL2 with its own CMake, static, without threads (the page has one).
+# SDL2 with its own CMake, static, without threads (the page has one)
+# and without OpenGL: the page draws with SDL's software renderer on a 2D
+# canvas, and WebGL's emulation would add 50 KB of script to download.
 # Its configure is the slow part (minutes of try-compiles); its tree is
 # kept, so only a new version configures again.
 if ! fresh libsdl2; then
@@ -106,6 +114,7 @@ if ! fresh libsdl2; then
     b=$work/sdl-build
     emcmake cmake -S "$s" -B "$b" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
         -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF \
+        -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF \
         >"$work/sdl-configure.log" 2>&1 || { tail -n 30 "$work/sdl-configure.log"; exit 1; }
     cmake --build "$b" -j "$jobs" >"$work/sdl-build.log" 2>&1 || { tail -n 30 "$work/sdl-build.log"; exit 1; }
     cmake --install "$b" >/dev/null

@@ -20,7 +20,7 @@ if [ ! -f "$build/web-cmake/CMakeCache.txt" ]; then
         -DZUK_WEB_DATA="$build/bin" -DZUK_WERROR="${ZUK_WERROR:-OFF}" >"$build/web-cmake.log" 2>&1 ||
         { tail -n 30 "$build/web-cmake.log"; exit 1; }
 fi
-cmake --build "$build/web-cmake" -j "${JOBS:-4}" -- --no-print-directory
+cmake --build "$build/web-cmake" -j "${JOBS:-4}" --target zuk zuk-node -- --no-print-directory
 
 mkdir -p "$out/licences" "$build/web-node"
 cp "$build/web-cmake/zuk.js" "$build/web-cmake/zuk.wasm" "$build/web-cmake/zuk.data" "$out/"
@@ -44,7 +44,7 @@ row() { # package, name, what it does, licence, copyright file
 }
 src() { ls -d "$deps/src/$1"-*/ | head -n 1; }
 row libsdl2 "SDL 2" "window, keyboard, mouse, game controllers, sound output" "zlib" "$(src libsdl2)debian/copyright"
-row adplug "AdPlug: Nuked OPL3 and its wrapper (nukedopl.c, nemuopl.cpp)" "the FM music chip" "LGPL-2.1+" "$(src adplug)debian/copyright"
+row adplug "AdPlug: its OPL emulators (Nuked OPL3, MAME's fmopl, Woody's OPL) and their wrappers" "the FM music chip" "LGPL-2.1+" "$(src adplug)debian/copyright"
 row libsamplerate "libsamplerate (its fastest sinc converter only)" "voices to the output rate" "BSD-2-Clause" "$(src libsamplerate)debian/copyright"
 row libpng1.6 "libpng" "screenshots" "libpng-2.0" "$(src libpng1.6)debian/copyright"
 row zlib "zlib" "for libpng" "Zlib" "$(src zlib)debian/copyright"

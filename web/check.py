@@ -178,7 +178,7 @@ class Page:
             time.sleep(0.05)
         raise AssertionError("%s: not within %d s" % (what, timeout))
 
-    KEYS = {"Escape": 27, "Enter": 13, "F10": 121, "ArrowRight": 39, "ArrowDown": 40}
+    KEYS = {"Escape": 27, "Enter": 13, "F10": 121, "F12": 123, "ArrowRight": 39, "ArrowDown": 40}
 
     def key(self, code):
         vk = self.KEYS[code]
@@ -406,9 +406,36 @@ class Checks:
                 problem = "the click on PLAY changed nothing on the menu bar"
             elif not frames:
                 problem = "no flight"
+            else:
+                problem = self.focus_and_shot(page)
         except AssertionError as e:
             problem = str(e)
-        self.result("(d) key and mouse events through the page: the menu opens, a flight starts", problem)
+        self.result("(d) key and mouse events through the page: the menu opens, a flight starts"
+                    " (and pauses without the focus, F12's screenshot offered)", problem)
+
+    TRACEFRAMES = ("(function(){try{return (new TextDecoder().decode(Module.FS.readFile("
+                   "'/out/trace.jsonl')).match(/\"frame\"/g)||[]).length}catch(e){return 0}})()")
+
+    def focus_and_shot(self, page):
+        """In the flight: the window losing the focus pauses it as on the
+        desktop, getting it back goes on; F12's screenshot is offered."""
+        page.eval("window.dispatchEvent(new FocusEvent('blur'))")
+        time.sleep(0.5)
+        held = page.eval(self.TRACEFRAMES)
+        time.sleep(1.0)
+        if page.eval(self.TRACEFRAMES) != held:
+            return "the flight went on without the focus"
+        page.eval("window.dispatchEvent(new FocusEvent('focus'))")
+        time.sleep(1.0)
+        if page.eval(self.TRACEFRAMES) <= held:
+            return "the flight did not go on with the focus back"
+        page.key("F12")
+        try:
+            page.until("!!document.querySelector('#downloads a[download$=\".png\"]')", 10,
+                       "F12's screenshot offered")
+        except AssertionError as e:
+            return str(e)
+        return None
 
     def check_settings(self, browser):
         page = browser.page("%s/web/index.html" % self.base)

@@ -57,16 +57,20 @@
 
   // What the game writes outside its settings: F12's screenshots and a
   // recording, offered as links to save.
+  var offered = {};
   function offer(path, bytes) {
     if (!/\.(png|txt)$/.test(path) || path.indexOf("/home/web_user/") !== 0 ||
         path.indexOf("/home/web_user/.config/") === 0) return;
+    // (A screenshot's number is claimed with an empty file first.)
+    if (!bytes.length) return;
     var name = path.replace(/^.*\//, "");
     var type = /\.png$/.test(path) ? "image/png" : "text/plain";
-    var url = URL.createObjectURL(new Blob([bytes], { type: type }));
-    var a = document.createElement("a");
-    a.href = url;
+    var a = offered[path] || document.createElement("a");
+    if (a.href) URL.revokeObjectURL(a.href);
+    a.href = URL.createObjectURL(new Blob([bytes], { type: type }));
     a.download = name;
     a.textContent = "Save " + name;
+    offered[path] = a;
     $("downloads").appendChild(a);
   }
 
@@ -91,7 +95,6 @@
   window.Module = {
     canvas: canvas,
     arguments: args,
-    zukrenderer: params.get("renderer") === "gl" ? "opengles2" : "software",
     print: function (text) { console.log(text); },
     printErr: function (text) {
       console.warn(text);
@@ -103,7 +106,6 @@
     onRuntimeInitialized: function () {
       window.zukstarted = performance.now();
       showsettings();
-      if (window.Module.zukrenderer !== "software") $("still").hidden = true;
     },
     onExit: function (code) {
       // A run that failed says why, as the game said it.
@@ -113,8 +115,8 @@
     },
     zuksavesettings: savesettings,
   };
-  // The still goes once the game has drawn its first picture (with the
-  // software renderer, a picture put into the canvas).
+  // The still goes once the game has drawn its first picture into the
+  // canvas (SDL's software renderer puts each one in).
   var ctxproto = window.CanvasRenderingContext2D && CanvasRenderingContext2D.prototype;
   if (ctxproto) {
     var put = ctxproto.putImageData;

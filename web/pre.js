@@ -3,10 +3,10 @@
 // for what the game writes, Module.zukfile(path, bytes).
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
-  // SDL's software renderer on a 2D canvas: in a browser its GLES2
-  // renderer on WebGL costs several times the CPU for a 320 x 200
-  // picture. ?renderer=gl (Module.zukrenderer) asks for it anyway.
-  ENV.SDL_RENDER_DRIVER = Module.zukrenderer || "software";
+  // SDL's software renderer on a 2D canvas (this SDL is built without
+  // OpenGL: its GLES2 renderer on WebGL cost several times the CPU for a
+  // 320 x 200 picture).
+  ENV.SDL_RENDER_DRIVER = "software";
   var home = ENV.HOME || "/home/web_user";
   // The settings file (~/.config/zuk/settings.ini) lives in the browser's
   // IndexedDB, kept across reloads; the game starts once it is read.
@@ -61,9 +61,15 @@ Module.preRun.push(function () {
     if (path && !temporary(path)) done(path);
     return result;
   };
+  // A file renamed while it is still open (a recording is put in place
+  // at once and grows) is done when it is closed under its new name.
   FS.rename = function (from, to) {
     var result = rename.apply(this, arguments);
-    done(to);
+    var open = false;
+    for (var fd in written) {
+      if (written[fd] === from) { written[fd] = to; open = true; }
+    }
+    if (!open) done(to);
     return result;
   };
 });
