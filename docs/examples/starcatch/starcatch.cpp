@@ -20,7 +20,7 @@ using namespace zuk;
 
 namespace {
 
-constexpr int ground = 184;        // the top row of the ground
+constexpr int ground = 184; // the top row of the ground
 constexpr int basketwidth = 40;
 constexpr int starsize = 9;
 constexpr int maxstars = 6;
@@ -33,7 +33,14 @@ struct star {
 };
 
 // The palette: a night sky ramp, the ground, the basket, the stars.
-enum colour { sky = 1, horizon = 8, earth = 20, basketcolour = 30, starcolour = 40, textcolour = 50 };
+enum colour {
+    sky = 1,
+    horizon = 8,
+    earth = 20,
+    basketcolour = 30,
+    starcolour = 40,
+    textcolour = 50
+};
 
 void setuppalette()
 {
