@@ -6,20 +6,9 @@
 #include <vector>
 
 #include "audio.h"
+#include "formats/wavfile.h"
 
 namespace {
-
-void put16(std::vector<uint8_t>& out, unsigned v)
-{
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t v)
-{
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
 
 bool writefile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
@@ -50,23 +39,11 @@ std::vector<uint8_t> wavfile(std::vector<float> samples)
         if (left < fadeout) g *= float(left) / float(fadeout);
         samples[i] *= g;
     }
-    std::vector<uint8_t> out;
-    uint32_t bytes = uint32_t(samples.size() * 2);
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
-    put32(out, 36 + bytes);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    put32(out, 16);
-    put16(out, 1);
-    put16(out, 1);
-    put32(out, effectrate);
-    put32(out, effectrate * 2);
-    put16(out, 2);
-    put16(out, 16);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
-    put32(out, bytes);
+    std::vector<int16_t> pcm;
+    pcm.reserve(samples.size());
     for (float s : samples)
-        put16(out, uint16_t(int16_t(std::lround(s * 32767.0f))));
-    return out;
+        pcm.push_back(int16_t(std::lround(s * 32767.0f)));
+    return zuk::wavbytes(effectrate, 1, pcm);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "audio.h"
+#include "formats/cmffile.h"
 
 namespace {
 
@@ -255,12 +256,6 @@ score compose()
     return s;
 }
 
-void put16(std::vector<uint8_t>& out, unsigned v)
-{
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-
 void putdelta(std::vector<uint8_t>& out, uint32_t v)
 {
     uint8_t bytes[5];
@@ -296,36 +291,32 @@ std::vector<uint8_t> makesong()
     const char title[] = "Wicked";
     const char composer[] = "zuk";
     const char remarks[] = "The music of a play: loops at its end.";
-    const int headersize = 0x28;
-    int titleat = headersize;
+    int titleat = int(zuk::cmfheadersize);
     int composerat = titleat + int(sizeof title);
     int remarksat = composerat + int(sizeof composer);
     int instrumentsat = remarksat + int(sizeof remarks);
     int count = int(sizeof instruments / sizeof instruments[0]);
-    int musicat = instrumentsat + 16 * count;
+    int musicat = instrumentsat + int(zuk::cmfinstrumentsize) * count;
 
-    std::vector<uint8_t> file;
-    file.insert(file.end(), {'C', 'T', 'M', 'F'});
-    put16(file, 0x0101);
-    put16(file, unsigned(instrumentsat));
-    put16(file, unsigned(musicat));
-    put16(file, quarter);
-    put16(file, clockticks);
-    put16(file, unsigned(titleat));
-    put16(file, unsigned(composerat));
-    put16(file, unsigned(remarksat));
-    uint8_t inuse[16] = {};
+    zuk::cmfheader header;
+    header.instrumentsat = uint16_t(instrumentsat);
+    header.musicat = uint16_t(musicat);
+    header.ticksperquarter = uint16_t(quarter);
+    header.clockticks = uint16_t(clockticks);
+    header.titleat = uint16_t(titleat);
+    header.composerat = uint16_t(composerat);
+    header.remarksat = uint16_t(remarksat);
     for (int channel : {lead, bass, arp, pad, kick, snare, tom, cymbal, hihat})
-        inuse[channel] = 1;
-    file.insert(file.end(), inuse, inuse + 16);
-    put16(file, unsigned(count));
-    put16(file, basictempo);
+        header.channelsinuse[channel] = 1;
+    header.instrumentcount = uint16_t(count);
+    header.basictempo = uint16_t(basictempo);
+    std::vector<uint8_t> file = zuk::cmfheaderbytes(header);
     file.insert(file.end(), title, title + sizeof title);
     file.insert(file.end(), composer, composer + sizeof composer);
     file.insert(file.end(), remarks, remarks + sizeof remarks);
     for (const instrument& i : instruments) {
         file.insert(file.end(), i.b, i.b + 11);
-        file.insert(file.end(), 5, 0);
+        file.insert(file.end(), zuk::cmfinstrumentsize - 11, 0);
     }
     file.insert(file.end(), music.begin(), music.end());
     return file;
