@@ -8,6 +8,8 @@
 #include "audio.h"
 #include "formats/wavfile.h"
 
+using namespace zuk;
+
 namespace {
 
 bool writefile(const std::string& path, const std::vector<uint8_t>& bytes)
@@ -43,7 +45,7 @@ std::vector<uint8_t> wavfile(std::vector<float> samples)
     pcm.reserve(samples.size());
     for (float s : samples)
         pcm.push_back(int16_t(std::lround(s * 32767.0f)));
-    return zuk::wavbytes(effectrate, 1, pcm);
+    return wavbytes(effectrate, 1, pcm);
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include "audio.h"
 #include "formats/cmffile.h"
 
+using namespace zuk;
+
 namespace {
 
 // MIDI channels of the parts. In rhythm mode channels 11..15 are the
@@ -291,14 +293,14 @@ std::vector<uint8_t> makesong()
     const char title[] = "Wicked";
     const char composer[] = "zuk";
     const char remarks[] = "The music of a play: loops at its end.";
-    int titleat = int(zuk::cmfheadersize);
+    int titleat = int(cmfheadersize);
     int composerat = titleat + int(sizeof title);
     int remarksat = composerat + int(sizeof composer);
     int instrumentsat = remarksat + int(sizeof remarks);
     int count = int(sizeof instruments / sizeof instruments[0]);
-    int musicat = instrumentsat + int(zuk::cmfinstrumentsize) * count;
+    int musicat = instrumentsat + int(cmfinstrumentsize) * count;
 
-    zuk::cmfheader header;
+    cmfheader header;
     header.instrumentsat = uint16_t(instrumentsat);
     header.musicat = uint16_t(musicat);
     header.ticksperquarter = uint16_t(quarter);
@@ -310,13 +312,13 @@ std::vector<uint8_t> makesong()
         header.channelsinuse[channel] = 1;
     header.instrumentcount = uint16_t(count);
     header.basictempo = uint16_t(basictempo);
-    std::vector<uint8_t> file = zuk::cmfheaderbytes(header);
+    std::vector<uint8_t> file = cmfheaderbytes(header);
     file.insert(file.end(), title, title + sizeof title);
     file.insert(file.end(), composer, composer + sizeof composer);
     file.insert(file.end(), remarks, remarks + sizeof remarks);
     for (const instrument& i : instruments) {
         file.insert(file.end(), i.b, i.b + 11);
-        file.insert(file.end(), zuk::cmfinstrumentsize - 11, 0);
+        file.insert(file.end(), cmfinstrumentsize - 11, 0);
     }
     file.insert(file.end(), music.begin(), music.end());
     return file;
