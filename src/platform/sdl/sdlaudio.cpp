@@ -1,5 +1,7 @@
 // The SDL backend's audio device: its callback pulls the mix.
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -59,6 +61,27 @@ bool lossnoted;
 unsigned losefrequency; // tests: every so many looks the device counts as lost
 unsigned looks;
 
+// ALSA's library writes its notes straight to standard error when there
+// is no sound card (eight lines: no card 0, no default PCM, each step of
+// its configuration), past SDL, which then tries the next driver. The
+// machine says itself, in one line, that there is no sound: the notes
+// are kept off while a device is looked for.
+template <class Call> auto quietly(Call call)
+{
+    std::fflush(stderr);
+    int saved = dup(2);
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0) dup2(null, 2);
+    auto result = call();
+    std::fflush(stderr);
+    if (saved >= 0) {
+        dup2(saved, 2);
+        close(saved);
+    }
+    if (null >= 0) close(null);
+    return result;
+}
+
 // Opens the default output; 0 when none answers.
 SDL_AudioDeviceID opendevice()
 {
@@ -69,7 +92,7 @@ SDL_AudioDeviceID opendevice()
     want.channels = 1;
     want.samples = uint16_t(buffersamples());
     want.callback = callback;
-    return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    return quietly([&] { return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0); });
 }
 
 void losedevice()
@@ -122,7 +145,7 @@ void sdlaudiowatch()
 
 bool sdlaudioopen()
 {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (quietly([] { return SDL_InitSubSystem(SDL_INIT_AUDIO); }) != 0) return false;
     volume = int(settingnumber("audio", "volume").value_or(100));
     losefrequency = settings().test.loseaudio;
     device = opendevice();
