@@ -406,12 +406,41 @@ void keepsetting(const char* section, const char* name, const std::string& value
     current().kept[{section, name}] = value;
 }
 
+namespace {
+
+// A file made where there was none: every section with each of its keys
+// at its default, commented out, and a line of help above each, so that a
+// player sees what can be set; the values written are put in below.
+std::vector<std::string> firstfile()
+{
+    std::vector<std::string> lines = {
+        "; " + settings().program + "'s settings. A line '; key = value' is the default;",
+        "; take the ';' away to change it. --help lists the command line's forms."};
+    std::istringstream doc(settingsdocumentation());
+    for (std::string line; std::getline(doc, line);) {
+        if (!line.empty() && line[0] != ';' && line[0] != '[') line = "; " + line;
+        lines.push_back(line);
+    }
+    lines.push_back("");
+    lines.push_back("[keys]");
+    lines.push_back("; a host key (SDL's name, or the PC key's it is unbound) = a PC key, e.g.");
+    lines.push_back("; Z = ctrl");
+    return lines;
+}
+
+} // namespace
+
 bool savesettings()
 {
     state& s = current();
     if (s.file.empty() || s.kept.empty()) return true;
     std::vector<std::string> lines = s.lines;
     bool changed = false;
+    struct stat there;
+    if (lines.empty() && stat(s.file.c_str(), &there) != 0 && errno == ENOENT) {
+        lines = firstfile();
+        changed = true;
+    }
     for (const auto& [where, value] : s.kept) {
         const auto& [section, name] = where;
         std::string in;

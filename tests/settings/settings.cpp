@@ -300,12 +300,28 @@ TEST_F(Settings, TheWriteBackKeepsWhatTheUserWrote)
     stat(path.c_str(), &after);
     EXPECT_EQ(before.st_ino, after.st_ino);
 
-    // The first run: the folder and the file are made.
+    // The first run: the folder and the file are made, with every section
+    // and each of its keys at its default commented out, the value kept
+    // below them in its section; read back, it gives that value and the
+    // defaults.
     std::string fresh = scratch("new/zuk/settings.ini");
     load(fresh);
     keepsetting("window", "width", "700");
     ASSERT_TRUE(savesettings());
-    EXPECT_EQ(slurp(fresh), "[window]\nwidth = 700\n");
+    const std::string made = slurp(fresh);
+    for (const knob* r : settingtable())
+        EXPECT_NE(made.find("\n; " + std::string(r->name) + " =" + (*r->fallback ? " " : "") +
+                            r->fallback + "\n"),
+                  std::string::npos)
+            << r->section << "." << r->name;
+    const size_t window = made.find("[window]\n"), width = made.find("\nwidth = 700\n");
+    ASSERT_NE(window, std::string::npos);
+    EXPECT_GT(width, window);
+    EXPECT_LT(width, made.find("\n[", window + 1)) << "the value is not in its section";
+    EXPECT_NE(made.find("[keys]\n"), std::string::npos);
+    load(fresh);
+    EXPECT_EQ(valueof("window.width"), "700");
+    EXPECT_EQ(valueof("audio.volume"), "100");
 }
 
 TEST_F(Settings, AFolderThatCannotBeWrittenIsAWarningNotAnEnd)
