@@ -22,15 +22,20 @@ const programoption zukoptions[] = {
 };
 
 // What --help says about the game's keys.
-const char* const zukkeys = "Keys in the game:\n"
-                            "  arrows                steer (in menus: move)\n"
-                            "  Ctrl                  fire\n"
-                            "  Alt                   drop a bomb\n"
-                            "  Esc                   end the flight; leave a menu or the intro\n"
-                            "  Space, Enter          leave the introduction; Enter chooses\n"
-                            "  + and -               slow the introduction down, speed it up\n"
-                            "  P                     step the introduction\n"
-                            "  F10                   the menu bar without a mouse (--no-mouse)\n";
+const char* const zukkeys =
+    "Keys in the game:\n"
+    "  arrows                steer (in menus: move)\n"
+    "  Ctrl                  fire\n"
+    "  Alt                   drop a bomb\n"
+    "  Esc                   end the flight; leave a menu or the intro\n"
+    "  Space, Enter          end the introduction when its loop has played\n"
+    "                        (Esc: at once); Enter chooses\n"
+    "  + and -               slow the introduction down, speed it up\n"
+    "  P                     hold the introduction until the next key\n"
+    "                        (P again: one frame on)\n"
+    "  Pause                 stop everything until the next key, which\n"
+    "                        does nothing else\n"
+    "  F10                   the menu bar without a mouse (--no-mouse)\n";
 
 // A game controller in the game: in a flight (the play's own keyboard
 // handler) A fires and B drops a bomb; in the option editor's entry field,

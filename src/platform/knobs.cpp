@@ -91,7 +91,7 @@ const knob knobs[] = {
     {.options = {{"--version", nullptr, "the program's version"}}, .apply = showversion},
     {.options = {{"--headless", nullptr, "no window: virtual time, for tests and benchmarks"}},
      .apply = [](const std::string&) { settings().run.headless = true; }},
-    {.options = {{"--input", "SCRIPT", "scripted keyboard and mouse input (headless)"}},
+    {.options = {{"--input", "SCRIPT", "scripted keyboard and mouse input (headless, or played into the window)"}},
      .apply = [](const std::string& v) { settings().run.inputpath = v; }},
     {.options = {{"--shot", "TICK:FILE.png", "screenshot at a tick, or at the end (end:FILE.png); any number"}},
      .apply = shot},
