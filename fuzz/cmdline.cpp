@@ -2,8 +2,8 @@
 // line "--" are the arguments (one a line), run through the machine's
 // option table as machinestart() runs them; the rest is an input script,
 // parsed as --input's file is, with the options a recording carries.
-// --help, --help-man and --version print and end the program, so they
-// are passed over.
+// The options that print and end the program (-h, --version and every
+// --help...) are passed over.
 #include <string>
 #include <vector>
 
@@ -51,8 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // An argument is a C string: it ends at its first NUL.
         line = line.substr(0, line.find('\0'));
         std::string name = line.substr(0, line.find('='));
-        if (name == "--help" || name == "-h" || name == "--help-man" || name == "--version")
-            continue;
+        if (name == "-h" || name == "--version" || name.rfind("--help", 0) == 0) continue;
         args.push_back(line);
     }
     std::vector<char*> argv;
