@@ -8,6 +8,7 @@
 # The game links the archives, so that its package stands alone (and its
 # tests reach the machine's inside, which the shared library keeps local).
 include(CPackComponent)
+include(${CMAKE_CURRENT_LIST_DIR}/ZukKitReference.cmake)
 
 set(ZUKKIT_DEB_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc)
 foreach(package libzukkit0 libzukkit-dev)
