@@ -162,10 +162,12 @@ std::string realcontent(const std::string& source, const std::string& out)
     }
     std::string frames = scratchdir + "/" + source;
     std::filesystem::create_directories(frames);
-    std::string ffmpeg = "ffmpeg -v error -nostdin -f lavfi -i '" + source +
-                         "=size=320x200:rate=25' -frames:v 200 -vf "
-                         "'split[a][b];[a]palettegen=stats_mode=full[p];[b][p]paletteuse=dither="
-                         "none' -pix_fmt pal8 " +
+    // The sources never end by themselves, and the palette is made only at
+    // the end of its input: the trim ends it.
+    std::string ffmpeg = "timeout 300 ffmpeg -v error -nostdin -f lavfi -i '" + source +
+                         "=size=320x200:rate=25' -vf 'trim=end_frame=200,split[a][b];[a]"
+                         "palettegen=stats_mode=full[p];[b][p]paletteuse=dither=none' "
+                         "-pix_fmt pal8 " +
                          frames + "/f%04d.png >/dev/null 2>&1";
     if (std::system(ffmpeg.c_str()) != 0) return "ffmpeg could not make it";
     std::string zuktool = std::string(ZUK_BIN_DIR) + "/zuktool fli encode " + out + " " + frames +
@@ -224,21 +226,25 @@ double bestof3(const std::string& command)
 }
 
 // ffmpeg's frames a second on the file, on one thread: its decode of the
-// file ten times over to the null muxer less its decode of the first frame
-// alone (its start-up); 0 without it. Every frame chunk counts, the ring
-// frame too, which ffmpeg decodes as well.
+// file over and over (ten times, or as often as makes 20,000 frames, so
+// that its start-up is small beside it) to the null muxer, less its decode
+// of the first frame alone (its start-up); 0 without it. Every frame chunk
+// counts, the ring frame too, which ffmpeg decodes as well.
 double ffmpegrate(const testfile& t)
 {
     const int perpass = t.frames;
+    const int passes = std::max(10, 20000 / std::max(1, perpass));
     std::string ffmpeg = "ffmpeg -v error -nostdin -threads 1 ";
-    double full = bestof3(ffmpeg + "-stream_loop 9 -i " + t.path + " -f null -");
+    double full = bestof3(ffmpeg + "-stream_loop " + std::to_string(passes - 1) + " -i " + t.path +
+                          " -f null -");
     double one = bestof3(ffmpeg + "-i " + t.onepath + " -f null -");
     if (full <= 0 || one <= 0 || full <= one) return 0;
-    return (10.0 * perpass - 1) / (full - one);
+    return (double(passes) * perpass - 1) / (full - one);
 }
 
 // Pillow's frames a second, timed inside Python around its frame loop
-// (each frame sought and loaded); 0 without Python or Pillow.
+// (each frame sought and loaded, up to the header's count: Pillow does not
+// count the ring frame); 0 without Python or Pillow.
 double pillowrate(const testfile& t)
 {
     static const char* script = "import sys, time\n"
@@ -259,7 +265,7 @@ double pillowrate(const testfile& t)
         std::string scriptpath = writefile("pillow", {});
         std::ofstream(scriptpath) << script;
         std::string command = std::string(python) + " " + scriptpath + " " + t.path + " " +
-                              std::to_string(t.frames) + " 2>/dev/null";
+                              std::to_string(fliword(t.bytes.data() + 6)) + " 2>/dev/null";
         FILE* p = popen(command.c_str(), "r");
         if (!p) return 0;
         double rate = 0;

@@ -9,7 +9,8 @@
 # Xvfb that would be Mesa's rasterizer on the CPU). Without sound (--no-audio
 # and -nosound) and with it (the Sound Blaster and its FM music chosen in
 # the SOUND menu; Doom's effects and its OPL music), through SDL's dummy
-# audio device, which pulls in real time; at 640 x 480 and 1920 x 1200.
+# audio device, which pulls in real time; and the game's sound once more on
+# the cheapest FM emulator (audio.opl=mame); at 640 x 480 and 1920 x 1200.
 #
 # The machine is shared: the runs of a round go one after the other
 # (zuk, Doom, zuk, Doom, ...) and there are ROUNDS rounds, so that a change
@@ -150,8 +151,9 @@ zuk() {
     [ "$renderer" = software ] && export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
     rm -f "$work/trace.txt"
     # The play starts at tick 551, about 8 s in; the flight lasts over a minute.
+    # No window manager gives the window the focus: it must not pause for that.
     SDL_AUDIODRIVER=dummy run "zuk ${w}x$h" 10 "$bindir/zuk" --data "$bindir" --config "$work/settings.ini" \
-        --no-mouse --seed 1 --input "$script" --trace "$work/trace.txt" \
+        --no-mouse --no-focus-pause --seed 1 --input "$script" --trace "$work/trace.txt" \
         ${firstlog:+--present-log "$work/present.txt"} --set "window.width=$w" --set "window.height=$h" "$@" || return 1
     local frames
     frames=$(grep -c '"frame"' "$work/trace.txt" 2>/dev/null)
@@ -180,6 +182,7 @@ for round in $(seq "$rounds"); do
     for size in 640x480 1920x1200; do
         w=${size%x*}
         h=${size#*x}
+        zq= zs= ds=
         zuk software "$work/plain.txt" "$w" "$h" --no-audio && zq=$share && note "zuk-quiet-$size" "$zq"
         if [ -n "$doom" ] && doomrun "$w" "$h" -nosound; then
             note "doom-quiet-$size" "$share"
@@ -188,9 +191,17 @@ for round in $(seq "$rounds"); do
         zs=
         zuk software "$work/sb.txt" "$w" "$h" && zs=$share && note "zuk-sound-$size" "$zs"
         if [ -n "$doom" ] && doomrun "$w" "$h"; then
-            note "doom-sound-$size" "$share"
-            [ -n "$zs" ] && note "ratio-sound-$size" "$(awk -v a="$zs" -v b="$share" 'BEGIN { printf "%.3f", a / b }')"
+            ds=$share
+            note "doom-sound-$size" "$ds"
+            [ -n "$zs" ] && note "ratio-sound-$size" "$(awk -v a="$zs" -v b="$ds" 'BEGIN { printf "%.3f", a / b }')"
         fi
+        # The same with the cheapest FM emulator the settings offer.
+        if zuk software "$work/sb.txt" "$w" "$h" --set audio.opl=mame; then
+            note "zuk-sound-mame-$size" "$share"
+            [ -n "$doom" ] && [ -n "$ds" ] &&
+                note "ratio-sound-mame-$size" "$(awk -v a="$share" -v b="$ds" 'BEGIN { printf "%.3f", a / b }')"
+        fi
+        ds=
         zq=
     done
     # The game's own choice of renderer: its first picture and its memory.
@@ -210,6 +221,7 @@ done
 echo "windowed flight: $rounds interleaved rounds of $seconds s; shares in % of a core, ratios zuk / Doom"
 printf '  %-36s %8s %8s %8s\n' figure min median max
 for name in ratio-quiet-640x480 ratio-quiet-1920x1200 ratio-sound-640x480 ratio-sound-1920x1200 \
+    ratio-sound-mame-640x480 ratio-sound-mame-1920x1200 zuk-sound-mame-640x480 zuk-sound-mame-1920x1200 \
     zuk-quiet-640x480 doom-quiet-640x480 zuk-sound-640x480 doom-sound-640x480 \
     zuk-quiet-1920x1200 doom-quiet-1920x1200 zuk-sound-1920x1200 doom-sound-1920x1200 \
     zuk-auto-sound-640x480 auto-first-picture-ms auto-peak-MB; do

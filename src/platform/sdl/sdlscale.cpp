@@ -64,12 +64,48 @@ inline uint32_t blend(uint32_t a, uint32_t b, uint32_t w)
     return low | high;
 }
 
+// Rows a and b blended into dst, `w` pixels, b's part weight / 256: each
+// channel as a 16-bit lane, (a * (256 - w) + b * w) >> 8 as blend() has
+// it (the sum never passes 16 bits), sixteen channels at a time.
+void blendrow(uint32_t* dst, const uint32_t* a, const uint32_t* b, int w, uint32_t weight)
+{
+    typedef uint8_t bytes __attribute__((vector_size(16), aligned(1)));
+    typedef uint16_t lanes __attribute__((vector_size(32)));
+    const uint16_t wb = static_cast<uint16_t>(weight), wa = static_cast<uint16_t>(256 - weight);
+    int x = 0;
+    for (; x + 4 <= w; x += 4) {
+        bytes pa, pb;
+        std::memcpy(&pa, a + x, sizeof pa);
+        std::memcpy(&pb, b + x, sizeof pb);
+        lanes sum =
+            __builtin_convertvector(pa, lanes) * wa + __builtin_convertvector(pb, lanes) * wb;
+        bytes out = __builtin_convertvector(sum >> 8, bytes);
+        std::memcpy(dst + x, &out, sizeof out);
+    }
+    for (; x < w; ++x)
+        dst[x] = blend(a[x], b[x], weight);
+}
+
 struct scaler {
     int w = 0, h = 0;
     bool sharp = false;
     std::vector<tap> columns, rows;
+    int repeat = 0;                // the width a whole multiple, nearest: each pixel so many times
     std::vector<uint32_t> widened; // each picture row at the output's width
 };
+
+// Whole multiples of the picture's width come out of nearest (and sharp)
+// as each pixel repeated: its colour looked up once, not once a column.
+int repeatof(const std::vector<tap>& columns, int w)
+{
+    if (w % picturewidth != 0) return 0;
+    const int k = w / picturewidth;
+    for (int x = 0; x < w; ++x) {
+        const tap& c = columns[size_t(x)];
+        if (c.weight || c.a != x / k) return 0;
+    }
+    return k;
+}
 
 } // namespace
 
@@ -82,12 +118,18 @@ void scalepicture(const uint8_t* pixels, const uint32_t* colours, uint32_t* out,
         s.h = h;
         s.sharp = sharp;
         s.columns = taps(picturewidth, w, sharp);
+        s.repeat = repeatof(s.columns, w);
         s.rows = taps(pictureheight, h, sharp);
         s.widened.assign(size_t(w) * pictureheight, 0);
     }
     for (int y = 0; y < pictureheight; ++y) {
         const uint8_t* src = pixels + y * picturewidth;
         uint32_t* row = s.widened.data() + size_t(y) * size_t(w);
+        if (s.repeat) {
+            for (int x = 0; x < picturewidth; ++x, row += s.repeat)
+                std::fill(row, row + s.repeat, colours[src[x]]);
+            continue;
+        }
         for (int x = 0; x < w; ++x) {
             const tap& c = s.columns[size_t(x)];
             uint32_t a = colours[src[c.a]];
@@ -104,8 +146,7 @@ void scalepicture(const uint8_t* pixels, const uint32_t* colours, uint32_t* out,
             continue;
         }
         const uint32_t* b = s.widened.data() + size_t(r.b) * size_t(w);
-        for (int x = 0; x < w; ++x)
-            dst[x] = blend(a[x], b[x], r.weight);
+        blendrow(dst, a, b, w, r.weight);
     }
 }
 
