@@ -8,7 +8,9 @@ not a test: they depend on the machine and its load, printed beside them.
   - the CPU of a paced flight (the winning route, 25 s from 10 s in) in
     headless Chromium, beside the native game in a window under Xvfb in the
     same run, both with SDL's software renderer and no sound card, as
-    shares of a core and their ratio.
+    shares of a core and their ratio; and, as the browser's own floor, a
+    bare page putting a picture of the same size into a canvas 60 times a
+    second.
 """
 import gzip
 import json
@@ -127,6 +129,7 @@ def flights(checks, browser, seconds=25):
     time.sleep(seconds)
     b1 = cputicks(browser.proc.pid)
     n1 = cputicks(native.pid) if native else 0
+    size = page.eval("[document.getElementById('canvas').width, document.getElementById('canvas').height]")
     frames = page.eval("(function(){try{return (new TextDecoder().decode(Module.FS.readFile("
                        "'/out/trace.jsonl')).match(/\"frame\"/g)||[]).length}catch(e){return 0}})()")
     page.send("Page.close")
@@ -152,6 +155,33 @@ def flights(checks, browser, seconds=25):
     else:
         print("  the native window: not measured (no Xvfb)")
     shutil.rmtree(work, ignore_errors=True)
+    floor(checks, browser, *size)
+
+
+# The floor: what headless Chromium spends on a canvas that a script fills
+# with a changed picture of the game's canvas size 60 times a second.
+FLOOR = """<!doctype html><html><body style="margin:0;background:#000">
+<canvas id="c" width="%d" height="%d"></canvas><script>
+var c = document.getElementById("c"), x = c.getContext("2d"), im = x.createImageData(c.width, c.height), n = 0;
+function f() { n++; for (var i = 0; i < im.data.length; i += 4096) im.data[i] = n & 255;
+  x.putImageData(im, 0, 0); setTimeout(f, 16); }
+f();
+</script></body></html>"""
+
+
+def floor(checks, browser, width, height, seconds=15):
+    root = checks.server.RequestHandlerClass.keywords["directory"]
+    with open(os.path.join(root, "web-check", "floor.html"), "w") as f:
+        f.write(FLOOR % (width, height))
+    page = browser.page("%s/web-check/floor.html" % checks.base)
+    time.sleep(3)
+    hz = os.sysconf("SC_CLK_TCK")
+    t0 = cputicks(browser.proc.pid)
+    time.sleep(seconds)
+    t1 = cputicks(browser.proc.pid)
+    page.send("Page.close")
+    print("  the browser's floor, a bare %dx%d canvas changed 60 times a second: %5.1f %% of a core"
+          % (width, height, (t1 - t0) * 100.0 / hz / seconds))
 
 
 def main(build):

@@ -10,10 +10,12 @@
 (a) node plays the winning flight headless: trace, WAV and screenshots as
     the native build's; (b) Chromium's page plays it headless: the same
     hashes, from the page's DOM; (c) the canvas read back at the title, the
-    INFO screen and a tick in a flight equals the native screenshots pixel
-    for pixel; (d) key and mouse events through the page open the menu and
-    start a flight; (e) a setting saved in the page is there after a reload
-    and the game uses it.
+    INFO screen and a tick in a flight, played at the page's real pace,
+    equals pixel for pixel the native game's screenshots of the same ticks
+    in a headless replay of the page's recorded session; (d) key and mouse
+    events through the page open the menu and start a flight, which pauses
+    without the window's focus, and F12's screenshot is offered; (e) a
+    setting saved in the page is there after a reload and the game uses it.
 
 Chromium is driven through its DevTools protocol over a websocket (Debian's
 python3-websocket): Debian has no Playwright, and chromedriver would add a

@@ -7,12 +7,3 @@ if [ -n "$acorn" ]; then
     NODE_PATH=$(dirname "$acorn")${NODE_PATH:+:$NODE_PATH}
     export NODE_PATH
 fi
-# emscripten 3.1.6's loader takes node 18's global fetch for a browser's
-# and fails to read its own .wasm; node then reads it as a file.
-node_run() {
-    if node --no-experimental-fetch -e 0 >/dev/null 2>&1; then
-        node --no-experimental-fetch "$@"
-    else
-        node "$@"
-    fi
-}
