@@ -38,6 +38,9 @@ constexpr uint32_t speakerclock = 1193181;
 constexpr float speakerlevel = 0.16f;
 constexpr float voicelevel = 0.62f;
 constexpr float musiclevel = 0.50f;
+// The player's share of each (audio.music and audio.effects, in the
+// window): the FM chip's music, and the effects (voice channel, speaker).
+float musicgain = 1.0f, effectsgain = 1.0f;
 constexpr float knee = 0.85f;
 
 // Above the knee the level bends smoothly towards full scale, never past.
@@ -159,7 +162,7 @@ void mixstretch(int16_t* out, size_t count)
     for (size_t i = 0; i < count; i++) {
         float v = 0;
         if (speakerdivisor) {
-            v += speakerphase < period / 2 ? speakerlevel : -speakerlevel;
+            v += (speakerphase < period / 2 ? speakerlevel : -speakerlevel) * effectsgain;
             speakerphase += speakerclock;
             if (speakerphase >= period) speakerphase -= period;
         }
@@ -167,17 +170,25 @@ void mixstretch(int16_t* out, size_t count)
             if (clippos >= clip->samples.size() && clip->loopstart < clip->samples.size())
                 clippos = clip->loopstart;
             if (clippos < clip->samples.size())
-                v += clip->samples[clippos++] * (voicelevel / 32768.0f);
+                v += clip->samples[clippos++] * (voicelevel / 32768.0f) * effectsgain;
             else
                 clip.reset();
         }
-        if (chip) v += (chipbuffer[i * 2] + chipbuffer[i * 2 + 1]) * (musiclevel / 65536.0f);
+        if (chip)
+            v += (chipbuffer[i * 2] + chipbuffer[i * 2 + 1]) * (musiclevel / 65536.0f) * musicgain;
         int s = roundtoint(limit(v) * 32767.0f);
         out[i] = static_cast<int16_t>(std::clamp(s, -32768, 32767));
     }
 }
 
 } // namespace
+
+void audiogains(int music, int effects)
+{
+    std::lock_guard g(mixlock);
+    musicgain = float(std::clamp(music, 0, 100)) / 100.0f;
+    effectsgain = float(std::clamp(effects, 0, 100)) / 100.0f;
+}
 
 // Mixes the next `count` samples into out. Called with the lock held.
 void audiomix(int16_t* out, size_t count)

@@ -80,6 +80,10 @@ void audiounlock();
 // audioopen): the device's thread calls audiomix() for the next `count`
 // samples, holding the lock.
 void audiomix(int16_t* out, size_t count);
+// The music's (FM chip) and the effects' (voice channel, speaker) share of
+// the mix, each in percent; 100 and 100 until set (the window sets them
+// from audio.music and audio.effects).
+void audiogains(int music, int effects);
 // Samples mixed so far.
 uint64_t audiorendered();
 // The device stopped pulling (unplugged, its server gone): until it is

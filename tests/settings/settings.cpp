@@ -222,6 +222,8 @@ TEST_F(Settings, TheCommandLineOverridesEveryKey)
         {"window.scaling", "nearest"},
         {"input.mouse", "true"},
         {"audio.volume", "90"},
+        {"audio.music", "30"},
+        {"audio.effects", "70"},
         {"audio.buffer", "256"},
         {"audio.opl", "woody"},
         {"screenshots.folder", "/b"},

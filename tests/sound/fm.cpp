@@ -338,3 +338,48 @@ TEST(FmDriver, FunctionAnswersAndInstallation)
 }
 
 } // namespace
+
+// The player's shares of the mix (audio.music, audio.effects in the
+// window): the music scales with the first alone, the speaker with the
+// second; 0 is silence.
+TEST_F(Fm, TheMusicAndTheEffectsHaveSharesOfTheirOwn)
+{
+    struct back {
+        ~back() { audiogains(100, 100); }
+    } restore;
+    const std::vector<uint8_t> note =
+        cmf(cat({dt(0), {0xC0, 0}, dt(5), {0x90, 69, 127}, dt(60), {0x80, 69, 0}, endoftrack}));
+    auto peak = [](size_t from) {
+        delay(500);
+        const auto& s = audiocaptured();
+        int p = 0;
+        for (size_t i = from; i < s.size(); i++)
+            p = std::max(p, std::abs(int(s[i])));
+        return p;
+    };
+    auto song = [&](int musicshare, int effectsshare) {
+        audiogains(musicshare, effectsshare);
+        size_t at = play(note);
+        int p = peak(at);
+        resetfmdriver();
+        return p;
+    };
+    auto beep = [&](int musicshare, int effectsshare) {
+        audiogains(musicshare, effectsshare);
+        size_t at = audiocaptured().size();
+        sound(440);
+        int p = peak(at);
+        nosound();
+        return p;
+    };
+    const int full = song(100, 100), half = song(50, 100);
+    ASSERT_GT(full, 1000);
+    EXPECT_NEAR(half, full / 2, full / 20);
+    EXPECT_EQ(song(0, 100), 0);
+    EXPECT_NEAR(song(100, 0), full, full / 20); // the chip goes on from where it was
+    // The music's share 0 for the speaker: the chip may still ring out.
+    const int loud = beep(0, 100);
+    ASSERT_GT(loud, 1000);
+    EXPECT_NEAR(beep(0, 50), loud / 2, loud / 20);
+    EXPECT_EQ(beep(0, 0), 0);
+}

@@ -147,6 +147,8 @@ bool sdlaudioopen()
 {
     if (quietly([] { return SDL_InitSubSystem(SDL_INIT_AUDIO); }) != 0) return false;
     volume = int(settingnumber("audio", "volume").value_or(100));
+    audiogains(int(settingnumber("audio", "music").value_or(100)),
+               int(settingnumber("audio", "effects").value_or(100)));
     losefrequency = settings().test.loseaudio;
     device = opendevice();
     if (device == 0) {
