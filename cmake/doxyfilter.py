@@ -4,8 +4,9 @@ in plain // comments as the rest of the tree:
 
 - a header's first comment becomes the page of its module (\\file);
 - a comment above a declaration documents it, and when the lines after it
-  declare several names one after another (no blank line between), all of
-  them: they become a member group, which shares that comment;
+  declare several names one after another (no blank line between;
+  declarations and inline functions, not types), all of them: they become
+  a member group, which shares that comment;
 - a comment after a declaration on its line documents that declaration;
 - a rule ("// ---- drawing state") stays a plain comment.
 
@@ -48,9 +49,7 @@ def convert(lines):
                 body.extend(split(lines[j]))
                 j += 1
             text = "\n".join(body)
-            statements = text.count(";")
-            flat = text.count("{") == text.count("}") and "{" not in text
-            if flat and statements >= 2 and not text.lstrip().startswith("#"):
+            if groupable(text):
                 indent = m.group(1)
                 out.append(f"{indent}///@{{")
                 out.extend(block)
@@ -65,6 +64,27 @@ def convert(lines):
         out.append(trailing(line))
         i += 1
     return out
+
+
+def groupable(text):
+    """Whether the lines under a comment declare two or more names one after
+    another: declarations and inline functions, whole, but no type."""
+    head = text.lstrip()
+    if not head or head.startswith(("#", "struct", "class", "enum", "union", "template", "namespace")):
+        return False
+    depth, items = 0, 0
+    for c in text:
+        if c == "{":
+            depth += 1
+        elif c == "}":
+            depth -= 1
+            if depth == 0:
+                items += 1
+        elif c == ";" and depth == 0:
+            items += 1
+        if depth < 0:
+            return False
+    return depth == 0 and items >= 2
 
 
 def split(line):

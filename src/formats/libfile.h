@@ -16,9 +16,13 @@
 
 namespace zuk {
 
+// Bytes of the header.
 inline constexpr int libheadersize = 21;
+// Bytes of an entry, before its file's data.
 inline constexpr int libentrysize = 19;
+// The longest stored name.
 inline constexpr int libnamesize = 12;
+// The password's bytes in the header (shorter ones padded with zeros).
 inline constexpr int libpasswordsize = 15;
 
 // One step of the scrambling generator: the next value, from `state` on.
@@ -31,6 +35,7 @@ void libscramble(int32_t seed, uint8_t* bytes, std::size_t count, int sign);
 // Upper-cases a-z (and nothing else), as names and passwords are compared.
 void libupper(std::string& s);
 
+// A library's header as read: the scrambling seed and the password bytes.
 struct libheader {
     int32_t seed = 0;
     uint8_t password[libpasswordsize] = {}; // as stored, scrambled
@@ -45,6 +50,8 @@ std::string libpassword(const libheader& header, int32_t& state);
 bool libpasswordopens(const libheader& header, const std::string& password, int32_t& state);
 bool libpasswordopens(const libheader& header, const std::string& password);
 
+// One entry of the directory: its name, where it and its data lie, and
+// the data's size.
 struct libentry {
     std::string name;      // decoded, upper case; empty when its length is bad
     int length = 0;        // the name length byte as stored (signed)
@@ -56,6 +63,7 @@ struct libentry {
 // cannot be named: such an entry keeps an empty name and is passed over.
 libentry readlibentry(const uint8_t* bytes, std::size_t at, int32_t seed, int32_t& state);
 
+// A whole library's header and entries, in the file's order.
 struct libdirectory {
     libheader header;
     std::vector<libentry> entries;

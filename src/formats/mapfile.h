@@ -11,6 +11,7 @@
 
 namespace zuk {
 
+// A map file as read: its size bytes and where its cells lie in the input.
 struct mapinfo {
     unsigned width = 0;  // 0 when the byte is not there
     unsigned height = 0; // likewise
@@ -23,6 +24,8 @@ struct mapinfo {
 // fewer cells than the size asks for; warning: bytes after the last cell.
 formatreport readmapfile(const uint8_t* data, std::size_t size, mapinfo& map);
 
+// A map file: the width and height bytes, then the width x height cells
+// row by row.
 std::vector<uint8_t> encodemap(unsigned width, unsigned height, const uint8_t* cells);
 
 } // namespace zuk

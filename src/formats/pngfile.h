@@ -7,6 +7,7 @@
 
 namespace zuk {
 
+// An 8-bit indexed PNG as read: its size, colour indexes and palette.
 struct pngimage {
     int width = 0;
     int height = 0;

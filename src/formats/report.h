@@ -10,6 +10,7 @@
 
 namespace zuk {
 
+// One finding: a fault or a warning, and the byte it is about.
 struct formatnote {
     // A fault breaks the format; a warning is a legal file that the game
     // reads otherwise than its writer may have meant.
@@ -21,6 +22,7 @@ struct formatnote {
     std::string what;
 };
 
+// Every finding of one reading, in the order found.
 struct formatreport {
     std::vector<formatnote> notes;
 

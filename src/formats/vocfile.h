@@ -15,6 +15,7 @@ struct vocsegment {
     std::vector<int16_t> samples;
 };
 
+// A whole voice file decoded: its segments in order, and how it repeats.
 struct vocsound {
     std::vector<vocsegment> segments;
     // Index of the first segment of an endless repeat loop (count FFFFh):

@@ -20,10 +20,14 @@
 
 namespace zuk {
 
+// The mix's sample rate, Hz.
 inline constexpr int audiorate = 44100;
 
+// Starts the mixer (false with --no-audio); opens the backend's device.
 bool audiostart();
+// Renders the mix up to the present machine time (without a device).
 void audiosync();
+// Closes the device and finishes the --wav file.
 void audiostop();
 
 // The run-time library's tone calls: the speaker plays a square wave of

@@ -5,6 +5,7 @@
 
 namespace zuk {
 
+// The loaded map's width and height in tiles (set by loadmap).
 extern int16_t mapwidth, mapheight;
 
 // A fresh copy of the map file's cells in a new far buffer, or null (no

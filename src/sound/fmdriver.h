@@ -5,12 +5,23 @@
 
 namespace zuk {
 
+// The byte whose address the driver is given: FFh from a song's start, 0
+// once it has stopped (the driver writes it from its timer).
 extern volatile uint8_t musicstatusbyte;
+// The card's I/O base port handed to the driver; 220h.
 extern uint16_t fmbaseport;
 
+// Sets the port, installs the driver (it takes the timer and the keyboard
+// interrupt when a card answers) and registers musicstatusbyte.
 void initfmdriver();
+// Starts the song of the CMF file `file` (a far buffer holding the whole
+// file) from its beginning: reset, clock value (ticks a second x tempo,
+// low 16 bits), instruments, then the music block.
 void startmusic(uint8_t* file);
+// Stops the song; default instruments, clock and transposition.
 void resetfmdriver();
+// Removes the driver (the interrupts given back) and restores the status
+// address it had before initfmdriver().
 void closefmdriver();
 // 0 once the song has stopped, else the status byte (then set back to FFh).
 int musicstatus();
