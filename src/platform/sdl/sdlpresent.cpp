@@ -83,16 +83,31 @@ bool unchanged(bool paused)
 }
 
 // The DAC's 256 colours, its 6-bit levels widened to 8, in the pictures'
-// format (or in `to`, a surface's).
-void makecolours(const SDL_PixelFormat* to = nullptr, uint32_t* out = colours)
+// format (or in `to`, a surface's). A table is made again only when the
+// DAC or the format has changed since it was last made: most pictures
+// keep their palette.
+struct dacseen {
+    uint8_t dac[768];
+    uint32_t format = 0;
+    bool valid = false;
+};
+dacseen coloursseen, surfaceseen;
+
+void makecolours(const SDL_PixelFormat* to, uint32_t* out, dacseen& seen)
 {
     const SDL_PixelFormat* f = to ? to : pixelformat;
+    const uint32_t code = f ? f->format : 0;
     const uint8_t* dac = dacregisters();
+    if (seen.valid && seen.format == code && std::memcmp(seen.dac, dac, sizeof seen.dac) == 0)
+        return;
     auto widen = [](uint8_t c) { return uint8_t((c << 2) | (c >> 4)); };
     for (int i = 0; i < 256; ++i)
         out[i] = f ? SDL_MapRGB(f, widen(dac[i * 3]), widen(dac[i * 3 + 1]), widen(dac[i * 3 + 2]))
                    : 0xFF000000u | uint32_t(widen(dac[i * 3])) << 16 |
                          uint32_t(widen(dac[i * 3 + 1])) << 8 | widen(dac[i * 3 + 2]);
+    std::memcpy(seen.dac, dac, sizeof seen.dac);
+    seen.format = code;
+    seen.valid = true;
 }
 
 void widenpicture()
@@ -150,7 +165,7 @@ bool drawdirect(const SDL_Rect& r)
     static uint32_t surfacecolours[256];
     const uint32_t* table = colours;
     if (surface->format->format != format) {
-        makecolours(surface->format, surfacecolours);
+        makecolours(surface->format, surfacecolours, surfaceseen);
         table = surfacecolours;
     }
     SDL_RenderFlush(renderer);
@@ -254,6 +269,7 @@ bool picturestart(SDL_Renderer* r)
             format = first;
         ownscaling = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     }
+    coloursseen.valid = surfaceseen.valid = false;
     if (pixelformat) SDL_FreeFormat(pixelformat);
     pixelformat = SDL_AllocFormat(format);
     picture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, vgawidth, vgaheight);
@@ -304,7 +320,7 @@ SDL_Rect outputrect()
 bool presentpicture(bool paused)
 {
     if (!picture || unchanged(paused)) return false;
-    makecolours();
+    makecolours(nullptr, colours, coloursseen);
     SDL_Rect r = outputrect();
     if (ownscaling && r.w > 0 && r.h > 0 && !drawdirect(r)) {
         clearoutside(r);
