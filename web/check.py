@@ -85,6 +85,8 @@ class Browser:
         args = [chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
                 "--disable-default-apps", "--disable-extensions", "--mute-audio",
+                # containers give /dev/shm a few MB; Chromium then writes to /tmp
+                "--disable-dev-shm-usage",
                 "--autoplay-policy=no-user-gesture-required",
                 "--user-data-dir=" + profile, "--remote-debugging-port=0",
                 "--window-size=%d,%d" % size, "about:blank"]

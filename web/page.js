@@ -59,6 +59,9 @@
   // recording, offered as links to save.
   var offered = {};
   function offer(path, bytes) {
+    // The settings file as the game wrote it (its first one lists every
+    // setting) shows in the editor.
+    if (path === settingsfile) showsettings();
     if (!/\.(png|txt)$/.test(path) || path.indexOf("/home/web_user/") !== 0 ||
         path.indexOf("/home/web_user/.config/") === 0) return;
     // (A screenshot's number is claimed with an empty file first.)
