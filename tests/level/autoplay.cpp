@@ -655,6 +655,7 @@ flight fly(skill who, unsigned seed, int maxframes, int park, const learnermemor
         chain.apply(want, f.frames);
     }
     f.died = energy < 0 && parkuntil < 0;
+    f.alive = playframecount;
     if (parkuntil < 0) f.energy = energy;
     chain.log = nullptr;
     chain.apply(keyset{}, f.frames);

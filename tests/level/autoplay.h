@@ -46,6 +46,7 @@
 // try), flown by the same player; only the learner changes between tries.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -81,11 +82,15 @@ struct flight {
     bool finished = false; // the view reached the world's right end
     bool stuck = false;    // the view stood still for five seconds
     int parkhits = -1;     // hits taken while parked at the end, -1 if it did not park
+    int alive = 0;         // play frames the ship lived, the ones parked at the end too
     int attempt = 1;       // which try this is, from 1
     std::vector<lossevent> losses;
     std::vector<keychange> keys;
     std::vector<std::pair<int, int>> path; // the ship's position every 4 frames
     double seconds() const { return frames / 70.0; }
+    // The time the ship lived as the game counts it (70 play frames a
+    // second), at most `cap` seconds: a ship alive at the cap counts the cap.
+    double aliveseconds(double cap) const { return std::min(alive / 70.0, cap); }
 };
 
 // Opens the game's data in `datadir` (the library, the tiles and sprites)

@@ -83,6 +83,10 @@ int main(int argc, char** argv)
     int seeds = 20, first = 1, scriptseed = -1;
     // Ten tries a seed; a finisher then stands at the end for a minute.
     constexpr int maxtries = 10, parkframes = 60 * 70;
+    // Time alive counts the play frames up to the ship's end, the minute
+    // parked at the end included, and stops at the same 90 s for every
+    // flight: a finisher that survives its minute there always reaches it.
+    constexpr double alivecap = 90;
     std::string scriptfile;
     for (int i = 1; i < argc; i++) {
         const std::string a = argv[i];
@@ -185,8 +189,8 @@ int main(int argc, char** argv)
             std::snprintf(parked, sizeof parked, f.parkhits >= 0 ? "%d" : "-", f.parkhits);
             char line[200];
             std::snprintf(line, sizeof line, "%4u  %8d  %4.0f%%  %7.1f  %4d  %6d  %-8s  %5s  %6s ",
-                          f.seed, f.distance, 100.0 * f.distance / end, f.seconds(), f.hits,
-                          f.energy, how, tries, parked);
+                          f.seed, f.distance, 100.0 * f.distance / end, f.aliveseconds(alivecap),
+                          f.hits, f.energy, how, tries, parked);
             r << line;
             std::map<int, int> bycolumn;
             for (const lossevent& l : f.losses) {
@@ -197,7 +201,7 @@ int main(int argc, char** argv)
                 r << " " << c << ":" << n;
             r << "\n";
             distances.push_back(f.distance);
-            alive.push_back(f.seconds());
+            alive.push_back(f.aliveseconds(alivecap));
             finished += f.finished;
             stuck += f.stuck;
             if (t)
@@ -277,7 +281,11 @@ int main(int argc, char** argv)
            "parked  burst\n";
     for (const std::string& s : summary)
         all << s << "\n";
-    all << "\n(tries to finish: median and most over the seeds, + when a seed never finished in "
+    all << "\n(alive: seconds of play until the energy ran out, counting the minute parked at the "
+           "end, at most "
+        << alivecap
+        << " s;\n tries to finish: median and most over the seeds, + when a seed never finished "
+           "in "
         << maxtries
         << " tries;\n parked: most hits a finisher (any try) took standing at the end for "
         << parkframes / 70
