@@ -44,13 +44,13 @@ cat > "$work/menus.txt" <<SCRIPT
 SCRIPT
 "$bin/zuk" --headless --no-audio --no-mouse --seed 1 --data "$bin" --input "$work/menus.txt"
 
-# The route's play runs from tick 550 to 5169, when it stands at the world's
+# The route's play runs from tick 550 to 5093, when it stands at the world's
 # end: the surface caverns' first cannon, the crystal caves, the base's gate
 # hall under its sign, and the landing bay at the end.
 # (A script's ticks only go forward, so the shots are asked for as options.)
 "$bin/zuk" --headless --no-audio --no-mouse --seed 1 --data "$bin" --input "$root/tests/assets/winning.txt" \
     --shot "1300:$shots/play1.png" --shot "3500:$shots/play2.png" --shot "4300:$shots/play3.png" \
-    --shot "5165:$shots/end.png"
+    --shot "5090:$shots/end.png"
 for f in "$shots"/*.png; do
     ffmpeg -y -loglevel error -i "$f" -vf "scale=640:480:flags=neighbor" "$here/$(basename "$f")"
 done

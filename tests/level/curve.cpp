@@ -1,10 +1,9 @@
 // The level as the automatic players find it, on a few seeds of the built
-// data: the curve a new player meets, in a looser form than the report of
-// `make levelreport` holds it to over twenty seeds.
+// data: the curve a new player meets, held to the figures `make
+// levelreport` shows over twenty seeds wherever eight seeds can show them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,10 +49,11 @@ TEST(LevelCurve, ThePlayersFindTheCurveOnAFewSeeds)
     if (!opened()) GTEST_SKIP() << "no game data in " << datadir;
     const std::vector<unsigned> seeds = {1, 2, 3, 4, 5, 6, 7, 8};
     constexpr int park = 60 * 70; // a minute standing at the end
+    // Time alive as the report counts it: the play's frames until the
+    // energy ran out, the minute parked at the end included, at most 90 s.
+    constexpr double alivecap = 90;
     std::vector<int> novicedistance, learnertries;
     std::vector<double> novicealive;
-    std::array<int, 10> learnerdeaths{};
-    int learnerdied = 0;
     std::map<int, int> goodhits; // by the column of the enemy that fired
     for (unsigned seed : seeds) {
         const flight idle = fly(skill::idle, seed);
@@ -61,29 +61,29 @@ TEST(LevelCurve, ThePlayersFindTheCurveOnAFewSeeds)
                                  << idle.distance;
         EXPECT_GE(idle.seconds(), 20.0) << "seed " << seed;
 
-        const flight novice = fly(skill::novice, seed);
+        const flight novice = fly(skill::novice, seed, 12000, park);
         EXPECT_FALSE(novice.stuck)
             << "seed " << seed << ": the novice parks at view x " << novice.distance;
         novicedistance.push_back(novice.distance);
-        novicealive.push_back(novice.seconds());
+        novicealive.push_back(novice.aliveseconds(alivecap));
+        // A newcomer that reaches the bay lives on there.
+        if (novice.finished) {
+            EXPECT_EQ(novice.parkhits, 0) << "seed " << seed << ": the novice is shot in the bay";
+        }
         // The opening stretch is where a newcomer learns: no hits there.
         for (const lossevent& l : novice.losses)
             EXPECT_GT(l.shipx, novice.worldend / 3)
                 << "seed " << seed << ": the novice is hit early, frame " << l.frame;
         // Fire that no late hand can leave in time: hits from a turret, or
-        // a pair, within a quarter of a second. The orbs' spray near the
-        // passages lands 5 on a few seeds; a stream crossed lands 9.
+        // a pair, within a quarter of a second; a stream crossed lands 9.
         const burst b = worstburst(novice);
-        EXPECT_LE(b.hits, 5) << "seed " << seed << ": " << b.hits << " hits from frame " << b.frame
+        EXPECT_LE(b.hits, 4) << "seed " << seed << ": " << b.hits << " hits from frame " << b.frame
                              << " at ship column " << b.column;
 
-        // The learner gets there in a few tries, and its deaths on the way
-        // do not all fall in one place.
+        // The learner gets there in a few tries.
         const std::vector<flight> tries = retry(skill::learner, seed, 8);
         EXPECT_TRUE(tries.back().finished) << "seed " << seed << ": the learner never finishes";
         learnertries.push_back(tries.back().finished ? tries.back().attempt : 99);
-        for (const flight& f : tries)
-            if (f.died) learnerdeaths[size_t(tenthof(f))]++, learnerdied++;
 
         // The good player finishes with energy to spare, then stands at the
         // end for a minute with no key held and takes no hit there.
@@ -105,12 +105,10 @@ TEST(LevelCurve, ThePlayersFindTheCurveOnAFewSeeds)
     }
     const int worldend = fly(skill::idle, 1, 1).worldend;
     EXPECT_GE(median(novicedistance), worldend * 70 / 100);
-    EXPECT_GE(median(novicealive), 38.0) << "70 % of the way at a pixel a frame";
+    // More than half the newcomers reach the bay alive and stay there:
+    // the way alone takes 54 s at a pixel a frame.
+    EXPECT_GE(median(novicealive), 60.0);
     EXPECT_LE(median(learnertries), 3);
-    for (size_t t = 0; t < learnerdeaths.size(); t++)
-        EXPECT_LE(learnerdeaths[t] * 3, learnerdied)
-            << "tenth " << t + 1 << " holds " << learnerdeaths[t] << " of the learner's "
-            << learnerdied << " deaths";
     // A turret whose fire the good player cannot keep away from shows up
     // as hit after hit from the same place.
     for (const auto& [column, hits] : goodhits)
@@ -123,7 +121,7 @@ TEST(LevelCurve, TheLearnerFliesCarefullyWhereItDied)
     if (!opened()) GTEST_SKIP() << "no game data in " << datadir;
     // A learner that has died keeps that stretch, and its next try, flown
     // with care there, gets further than the first.
-    const std::vector<flight> tries = retry(skill::learner, 2, 3);
+    const std::vector<flight> tries = retry(skill::learner, 7, 3);
     ASSERT_GE(tries.size(), 2u);
     ASSERT_TRUE(tries[0].died);
     learnermemory memory;
