@@ -2,7 +2,9 @@
 // with its menu bar, font and text field. Each menu is a section of the
 // settings table (every row of it with a value to choose, so a new row
 // shows up by itself); KEYS binds a host key to each key the flight reads
-// by pressing it. Saving writes the file as the player left it, comments
+// by pressing it; CONTROLLER shows each button's key in a flight, the
+// buttons held lit, and binds the one pressed to the key pressed next.
+// Saving writes the file as the player left it, comments
 // and keys it does not know kept (savesettings). The program's own window
 // is never written into the file.
 #include <cstdio>
@@ -33,6 +35,7 @@ const char* const setuphelp = "Menus:\n"
                               "  KEYS      press a new key for each key of the flight\n"
                               "  SOUND     volume and the audio device\n"
                               "  INPUT     the mouse and the controller\n"
+                              "  CONTROLLER  press a button, then its key in a flight\n"
                               "Keys: F10 opens the menu bar without a mouse; the arrows, Enter\n"
                               "and Esc work it; in a number's field Enter keeps, Esc leaves.\n";
 
@@ -47,8 +50,9 @@ const programinfo setupprogram = {"zuk-setup", "ZUK setup", true,     {},      "
                                   setuphelp,   false,       setuppad, nullptr, "zuk-setup-shot"};
 
 // The menus: QUIT, then one a part of the settings table, then KEYS.
-enum { quitmenu, windowmenu, keysmenu, soundmenu, inputmenu, menus };
-const char* const titles[menus] = {" QUIT ", " WINDOW ", " KEYS ", " SOUND ", " INPUT "};
+enum { quitmenu, windowmenu, keysmenu, soundmenu, inputmenu, padmenu, menus };
+const char* const titles[menus] = {" QUIT ",  " WINDOW ", " KEYS ",
+                                   " SOUND ", " INPUT ",  " CONTROLLER "};
 
 struct item {
     const knob* row = nullptr; // a setting; nullptr: a key of the flight
@@ -133,6 +137,7 @@ void buildmenus()
         }
     for (const auto& k : flightkeys)
         items[keysmenu].push_back({nullptr, k.label, k.key, {}});
+    items[padmenu] = {{nullptr, " Buttons and their keys ", nullptr, {}}};
     for (int m = 0; m < menus; m++)
         menutitles[m] = titles[m];
     for (int m = menus; m < menucount; m++)
@@ -276,6 +281,113 @@ void bindkey(const item& it)
     say(std::string(it.label) + ": " + host->name + " is " + it.pckey + " now.");
 }
 
+// The controller's buttons as the page names them, in padbuttonnames' order.
+const char* const padlabels[padkeybuttons] = {
+    "A", "B", "X", "Y", "Back", "Guide", "Start", "L stick", "R stick", "L shoulder", "R shoulder"};
+
+const knob& padrow(int button)
+{
+    for (const knob* r : settingtable())
+        if (!std::strcmp(r->section, "controller") && !std::strcmp(r->name, padbuttonnames[button]))
+            return *r;
+    fatal("zuk-setup: no setting for the controller's %s", padbuttonnames[button]);
+}
+
+// The page: each button and its key, in two columns; a button held is
+// lit, the one chosen is marked.
+void drawpad(uint32_t held, int chosen, const std::string& news)
+{
+    setcolor(0);
+    bar(26, 23, 295, 132);
+    settextpaint(0);
+    settextcolor(1);
+    drawtext(32, 26, "CONTROLLER: the keys in a flight", setupfont);
+    for (int b = 0; b < padkeybuttons; b++) {
+        int x = b < 6 ? 32 : 164, y = 38 + (b % 6) * 10;
+        bool lit = held & (1u << b);
+        if (lit) {
+            setcolor(144);
+            bar(x - 2, y - 1, x + 126, y + 8);
+        }
+        std::string key = settingtext("controller", padbuttonnames[b]);
+        std::string text = std::string(b == chosen ? "> " : "  ") + padlabels[b] + ": " +
+                           (key.empty() ? "-" : key);
+        settextcolor(lit ? 0 : b == chosen ? 144 : 1);
+        drawtext(x, y, text.c_str(), setupfont);
+    }
+    settextcolor(253);
+    std::istringstream lines(news);
+    std::string line;
+    for (int y = 104; std::getline(lines, line) && y < 130; y += 10)
+        drawtext(32, y, line.c_str(), setupfont);
+}
+
+// The controller page: the buttons give the program nothing meanwhile
+// (padcapture), so that any of them can be chosen; the key comes from the
+// keyboard interrupt as KEYS has it. Esc leaves; Backspace gives the
+// chosen button its default back.
+void bindpad()
+{
+    pointer(false);
+    padcapture(true);
+    previous = getvect(keyboardvector);
+    setvect(keyboardvector, watchkey);
+    pressed = released = prefix = false;
+    int chosen = -1;
+    uint32_t last = padbuttonsheld(), shown = ~0u;
+    std::string news =
+        "Press a button on the controller, then the key\nit gives in a flight. Esc: done.";
+    bool redraw = true;
+    for (;;) {
+        uint32_t held = padbuttonsheld();
+        uint32_t now = held & ~last & ((1u << padkeybuttons) - 1);
+        last = held;
+        if (now) {
+            for (chosen = 0; !(now & (1u << chosen)); chosen++) {
+            }
+            news = std::string("The key for ") + padlabels[chosen] +
+                   "? (Backspace: its default; Esc: as it was)";
+            redraw = true;
+        }
+        if (released) {
+            const keyrow* host = nullptr;
+            for (const keyrow& k : keytable)
+                if (k.make == pressedmake && k.extended == pressedgrey) host = &k;
+            pressed = released = false;
+            if (host && !std::strcmp(host->name, "esc") && chosen < 0) break;
+            if (host && chosen >= 0 && std::strcmp(host->name, "esc") != 0) {
+                const knob& r = padrow(chosen);
+                std::string value = !std::strcmp(host->name, "backspace") ? r.fallback : host->name;
+                std::string error;
+                if (overridesetting(std::string("controller.") + r.name + "=" + value, error)) {
+                    keepsetting("controller", r.name, value);
+                    changed = true;
+                    news = std::string(padlabels[chosen]) + " gives " +
+                           (value.empty() ? "the game's own" : value) + " now.";
+                } else {
+                    news = error;
+                }
+            } else if (chosen >= 0) {
+                news = "Unchanged. Press a button, or Esc: done.";
+            }
+            chosen = -1;
+            redraw = true;
+        }
+        if (redraw || held != shown) {
+            drawpad(held, chosen, news);
+            shown = held;
+            redraw = false;
+        }
+        waitretrace();
+    }
+    setvect(keyboardvector, previous);
+    while (kbhit())
+        getch();
+    padcapture(false);
+    pointer(true);
+    say("The controller's keys are as the page showed them.");
+}
+
 // At every end (the window closed too): the file holds what was saved, and
 // the machine has no file left to write its own window's place into.
 void leavefile()
@@ -341,6 +453,8 @@ int main(int argc, char** argv)
             next(*it.row);
         else if (it.pckey)
             bindkey(it);
+        else if (menu == padmenu)
+            bindpad();
     }
     removemenubar();
     if (title) freeblock(title);

@@ -15,6 +15,7 @@
 
 #include "platform/inside/backend.h"
 #include "platform/options.h"
+#include "platform/script.h"
 #include "platform/settings.h"
 #include "zukinstall.h"
 
@@ -68,6 +69,30 @@ void stall(const std::string& v)
     settings().test.stallevery = unsigned(optionnumber(v.substr(0, colon), 100000));
     settings().test.stallms = unsigned(optionnumber(v.substr(colon + 1), 10000));
 }
+
+// A controller button's key where the program reads the keys itself (a
+// game's play, padbutton::keys): a PC key's script name, or nothing (the
+// program's own map's).
+std::string pckeyname(const std::string& v)
+{
+    uint8_t make = 0;
+    bool extended = false;
+    if (v.empty() || keybyname(v, make, extended)) return "";
+    return "'" + v + "' is not the name of a PC key";
+}
+
+template <int button> void padflight(const std::string& v)
+{
+    settings().feel.padflight[button] = v;
+}
+
+#define PADROW(button, key, what)                                                                  \
+    {                                                                                              \
+        .section = "controller", .name = padbuttonnames[button], .type = text, .fallback = key,    \
+        .help = "the key " what " gives while the program reads the keys itself (a play; empty: "  \
+                "its own map's)",                                                                  \
+        .apply = padflight<button>, .verify = pckeyname                                            \
+    }
 
 using settingtype::choice, settingtype::flag, settingtype::number, settingtype::text;
 
@@ -170,6 +195,17 @@ const knob knobs[] = {
      .help = "while the mouse pointer shows, the stick and D-pad move it and A and B click "
              "(false: the controller always gives keys)",
      .apply = [](const std::string& v) { settings().feel.padpointer = v == "true"; }},
+    PADROW(0, "ctrl", "A"),
+    PADROW(1, "alt", "B"),
+    PADROW(2, "space", "X"),
+    PADROW(3, "f10", "Y"),
+    PADROW(4, "esc", "Back"),
+    PADROW(5, "pause", "Guide"),
+    PADROW(6, "enter", "Start"),
+    PADROW(7, "", "the left stick pressed"),
+    PADROW(8, "", "the right stick pressed"),
+    PADROW(9, "", "the left shoulder button"),
+    PADROW(10, "", "the right shoulder button"),
     {.section = "audio", .name = "volume", .type = number, .fallback = "100", .low = 0, .high = 100,
      .help = "the sound's volume in the window, in percent"},
     {.section = "audio", .name = "music", .type = number, .fallback = "100", .low = 0, .high = 100,

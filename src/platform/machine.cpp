@@ -148,6 +148,47 @@ std::vector<void (*)()> exitroutines;
 
 } // namespace
 
+namespace {
+uint32_t padheld;
+bool padheldback;
+} // namespace
+
+uint32_t padbuttonsheld()
+{
+    return padheld;
+}
+
+void setpadbuttonsheld(uint32_t bits)
+{
+    padheld = bits;
+}
+
+void padcapture(bool on)
+{
+    padheldback = on;
+}
+
+bool padcaptured()
+{
+    return padheldback;
+}
+
+std::vector<padbutton> padmapwithsettings()
+{
+    std::span<const padbutton> own = settings().padmap;
+    std::vector<padbutton> map;
+    bool flies = std::any_of(own.begin(), own.end(),
+                             [](const padbutton& b) { return b.when == padbutton::keys; });
+    // A flight's row comes first, so that it wins over the program's.
+    if (flies)
+        for (int i = 0; i < padkeybuttons; i++)
+            if (!settings().feel.padflight[i].empty())
+                map.push_back(
+                    {padbutton::keys, padbuttonnames[i], settings().feel.padflight[i].c_str()});
+    map.insert(map.end(), own.begin(), own.end());
+    return map;
+}
+
 // ------------------------------------------------------------ backends and start-up
 
 machinebackend& currentbackend()

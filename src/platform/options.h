@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -35,6 +36,35 @@ struct padbutton {
     const char* button; // the controller's name of it: "a", "b", "x", "y", "start", "back", "guide"
     const char* key;    // the PC key's script name: "enter", "ctrl", "pause", ...
 };
+
+// The controller's buttons by their names, a bit each in padbuttonsheld()
+// in this order (SDL's). The [controller] rows a button (a key in a
+// flight) are the first `padkeybuttons`.
+inline constexpr const char* padbuttonnames[] = {"a",
+                                                 "b",
+                                                 "x",
+                                                 "y",
+                                                 "back",
+                                                 "guide",
+                                                 "start",
+                                                 "leftstick",
+                                                 "rightstick",
+                                                 "leftshoulder",
+                                                 "rightshoulder",
+                                                 "dpup",
+                                                 "dpdown",
+                                                 "dpleft",
+                                                 "dpright"};
+inline constexpr int padbuttoncount = 15;
+inline constexpr int padkeybuttons = 11;
+
+// The controllers' buttons held now (bit i: padbuttonnames[i]), in the
+// window; 0 headless or without a controller.
+uint32_t padbuttonsheld();
+// True: the controllers give the program nothing (no keys, no mouse, the
+// stick and the D-pad neither) and are seen in padbuttonsheld() alone, as
+// a page that shows the buttons wants; false: as before (the default).
+void padcapture(bool on);
 
 // What a program tells the machine about itself.
 struct programinfo {

@@ -113,7 +113,7 @@ std::string check(const knob& r, std::string& value)
         return "'" + value + "' is not one of: " + list;
     }
     case settingtype::text:
-        return "";
+        return r.verify ? r.verify(value) : "";
     }
     return "";
 }

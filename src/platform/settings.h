@@ -65,6 +65,8 @@ struct knob {
     const char* choices = nullptr;                     // a choice's words, "4:3|square"
     const char* help = nullptr;                        // the key's line in the documentation
     void (*apply)(const std::string& value) = nullptr; // nullptr: read with setting*()
+    // A text's further check: what is wrong with a value ("": nothing).
+    std::string (*verify)(const std::string& value) = nullptr;
 };
 
 // The table, in the order --help lists the spellings.

@@ -184,6 +184,45 @@ TEST_F(Settings, TheFileReachesTheMachine)
     EXPECT_FALSE(appliedfullscreen || appliedsquare || appliedinteger || appliednomouse);
 }
 
+// A controller's buttons in a flight: a key each from [controller] over the
+// game's own map; a program without a flight keeps its map as it is.
+TEST_F(Settings, ControllerButtonsTakeTheirFlightKeysFromTheFile)
+{
+    const padbutton game[] = {{padbutton::keys, "a", "ctrl"}, {padbutton::always, "x", "space"}};
+    const padbutton menus[] = {{padbutton::entry, "a", "enter"}};
+    machinesettings saved = settings();
+    auto rows = [](std::span<const padbutton> own) {
+        settings().padmap = own;
+        std::vector<std::string> out;
+        for (const padbutton& b : padmapwithsettings())
+            out.push_back(std::to_string(int(b.when)) + " " + b.button + " " + b.key);
+        return out;
+    };
+    std::string said = load(write("pad.ini", "[controller]\na = z\nx =\nleftshoulder = shift\n"
+                                             "b = nokey\n"));
+    EXPECT_NE(said.find("controller.b: 'nokey' is not the name of a PC key"), std::string::npos)
+        << said;
+    settings().feel = appliedfeel;
+    EXPECT_EQ(settings().feel.padflight[0], "z");
+    EXPECT_EQ(settings().feel.padflight[1], "alt"); // the default stays
+    // The settings' rows first (they win), every button set but X (empty:
+    // the game's own), then the game's map.
+    EXPECT_EQ(rows(game), (std::vector<std::string>{
+                              "0 a z", "0 b alt", "0 y f10", "0 back esc", "0 guide pause",
+                              "0 start enter", "0 leftshoulder shift", "0 a ctrl", "3 x space"}));
+    EXPECT_EQ(rows(menus), (std::vector<std::string>{"1 a enter"}));
+    std::string error;
+    EXPECT_FALSE(overridesetting("controller.y=f99", error));
+    EXPECT_NE(error.find("'f99' is not the name of a PC key"), std::string::npos) << error;
+    // Nothing set: the defaults are the game's own keys.
+    load(write("nopad.ini", ""));
+    settings().feel = appliedfeel;
+    EXPECT_EQ(rows(game), (std::vector<std::string>{"0 a ctrl", "0 b alt", "0 x space", "0 y f10",
+                                                    "0 back esc", "0 guide pause", "0 start enter",
+                                                    "0 a ctrl", "3 x space"}));
+    settings() = saved;
+}
+
 TEST_F(Settings, MissingAndUnreadableFilesAreNeverFatal)
 {
     // No file yet is the first run: nothing to say.
@@ -231,7 +270,18 @@ TEST_F(Settings, TheCommandLineOverridesEveryKey)
         {"window.pacing", "game"},
         {"window.vsync", "true"},
         {"window.focuspause", "true"},
-        {"controller.pointer", "true"}};
+        {"controller.pointer", "true"},
+        {"controller.a", "z"},
+        {"controller.b", "x"},
+        {"controller.x", "c"},
+        {"controller.y", "f1"},
+        {"controller.back", "q"},
+        {"controller.guide", "p"},
+        {"controller.start", "space"},
+        {"controller.leftstick", "shift"},
+        {"controller.rightstick", "tab"},
+        {"controller.leftshoulder", "alt"},
+        {"controller.rightshoulder", "ctrl"}};
     ASSERT_EQ(other.size(), settingtable().size()) << "a row without a case here";
     load(path);
     machinesettings saved = settings();

@@ -38,6 +38,16 @@ struct machinebackend {
     void (*audioclose)();
 };
 
+// The program's controller map with the [controller] rows over it: for a
+// program whose map has rows for a flight (padbutton::keys), each button the
+// settings name gives its key there; another program's map is its own.
+// The rows point into settings().
+std::vector<padbutton> padmapwithsettings();
+// The window backend reports the buttons held (padbuttonsheld()) and asks
+// whether a program holds them for itself (padcapture()).
+void setpadbuttonsheld(uint32_t bits);
+bool padcaptured();
+
 // The backend in use; the bare one until machinestart() picks another.
 machinebackend& currentbackend();
 void usebackend(const machinebackend& backend);
@@ -96,6 +106,9 @@ struct feelsettings {
     // While the pointer shows, the controller's stick and D-pad move it and
     // A and B are its buttons; false: the controller always gives keys.
     bool padpointer = true;
+    // The key each controller button gives in a flight ([controller], one
+    // row a button, in padbuttonnames' order); "": the program's own map.
+    std::string padflight[padbuttoncount];
 };
 
 // What the tests hook into the window backend.

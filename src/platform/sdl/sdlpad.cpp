@@ -12,7 +12,10 @@
 //   down step the digit under the cursor (typed over it, the cursor kept
 //   on it).
 // - The other buttons are the keys the program's map names for the mode,
-//   or for every mode (programinfo::padmap, platform/options.h).
+//   or for every mode (programinfo::padmap, platform/options.h); the
+//   [controller] rows name the keys of a flight over a game's own.
+// - A program that holds the controller for itself (padcapture(): a page
+//   that shows the buttons held) gets nothing from it but padbuttonsheld().
 //
 // A button lets go of whatever it did when it was pressed, whatever the
 // program does by then; a key goes down when the first of its sources does
@@ -62,10 +65,18 @@ struct padrow {
 };
 std::vector<padrow> padrows;
 
+static_assert(SDL_CONTROLLER_BUTTON_A == 0 && SDL_CONTROLLER_BUTTON_START == 6 &&
+                  SDL_CONTROLLER_BUTTON_RIGHTSHOULDER == 10 &&
+                  SDL_CONTROLLER_BUTTON_DPAD_RIGHT == padbuttoncount - 1,
+              "padbuttonnames is in SDL's order of buttons");
+
+// The buttons held, for padbuttonsheld().
+uint32_t heldbits;
+
 void readpadmap()
 {
     padrows.clear();
-    for (const padbutton& b : settings().padmap) {
+    for (const padbutton& b : padmapwithsettings()) {
         int button = int(SDL_GameControllerGetButtonFromString(b.button));
         padkey k{};
         if (button < 0 || !keybyname(b.key, k.make, k.extended)) {
@@ -289,6 +300,8 @@ void release(SDL_JoystickID id)
     }
     stickaskeys(id, SDL_CONTROLLER_AXIS_LEFTX, 0);
     stickaskeys(id, SDL_CONTROLLER_AXIS_LEFTY, 0);
+    heldbits = 0; // a button held on another controller shows at its next press
+    setpadbuttonsheld(0);
     SDL_GameControllerClose(it->second);
     pads.erase(it);
     stickheld.erase(id);
@@ -338,10 +351,15 @@ bool padevent(const SDL_Event& e, const padoutput& output)
     case SDL_CONTROLLERBUTTONUP: {
         auto id = std::make_pair(e.cbutton.which, int(e.cbutton.button));
         bool on = e.type == SDL_CONTROLLERBUTTONDOWN;
+        if (e.cbutton.button < padbuttoncount) {
+            uint32_t b = 1u << e.cbutton.button;
+            heldbits = on ? heldbits | b : heldbits & ~b;
+            setpadbuttonsheld(heldbits);
+        }
         int& dpad = dpadheld[e.cbutton.which];
         int bit = dpadbit(e.cbutton.button);
-        dpad = on ? dpad | bit : dpad & ~bit;
-        if (on && !pressed.count(id)) {
+        dpad = on && !padcaptured() ? dpad | bit : dpad & ~bit;
+        if (on && !pressed.count(id) && !padcaptured()) {
             if (currentmode() != mode) changemode(currentmode());
             pressed[id] = pressbutton(e.cbutton.button);
         } else if (!on && pressed.count(id)) {
@@ -353,7 +371,7 @@ bool padevent(const SDL_Event& e, const padoutput& output)
     case SDL_CONTROLLERAXISMOTION:
         if ((e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ||
              e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) &&
-            mode != padmode::pointer)
+            mode != padmode::pointer && !padcaptured())
             stickaskeys(e.caxis.which, e.caxis.axis, e.caxis.value);
         return true;
     default:
@@ -370,7 +388,7 @@ void padframe(const padoutput& output)
     uint32_t ms = SDL_GetTicks();
     double dt = lastframe ? std::min(0.1, (ms - lastframe) / 1000.0) : 0;
     lastframe = ms;
-    if (mode != padmode::pointer) return;
+    if (mode != padmode::pointer || padcaptured()) return;
     double vx = 0, vy = 0;
     for (auto& [id, pad] : pads) {
         // Named in the capture: clang will not capture a structured binding.
