@@ -46,8 +46,9 @@ const padbutton setuppad[] = {
     {padbutton::always, "back", "esc"},
 };
 
-const programinfo setupprogram = {"zuk-setup", "ZUK setup", true,     {},      "star.zuk",
-                                  setuphelp,   false,       setuppad, nullptr, "zuk-setup-shot"};
+const programinfo setupprogram = {"zuk-setup", "ZUK setup",      true,  {},
+                                  "star.zuk",  setuphelp,        false, setuppad,
+                                  nullptr,     "zuk-setup-shot", "zuk"};
 
 // The menus: QUIT, then one a part of the settings table, then KEYS.
 enum { quitmenu, windowmenu, keysmenu, soundmenu, inputmenu, padmenu, menus };

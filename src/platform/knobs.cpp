@@ -183,7 +183,7 @@ const knob knobs[] = {
      .section = "window", .name = "fullscreen", .type = flag, .fallback = "false",
      .help = "start in fullscreen (--fullscreen)",
      .apply = [](const std::string& v) { settings().window.fullscreen = v == "true"; }},
-    {.options = {{"--config", "FILE", "the settings file (default ~/.config/PROGRAM/settings.ini; headless: none)"}},
+    {.options = {{"--config", "FILE", "the settings file (default ~/.config/SETTINGSOF/settings.ini; headless: none)"}},
      .apply = [](const std::string&) {}}, // read before the options, so that they override it
     {.options = {{"--set", "KEY=VALUE", "a setting for this run, over the file's: --set window.width=960"}},
      .apply = [](const std::string& v) {

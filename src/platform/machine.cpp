@@ -214,6 +214,7 @@ void machineboot(int argc, char** argv, const programinfo& program, const backen
     s.helptext = program.helptext ? program.helptext : "";
     s.helpfooter = program.helpfooter ? program.helpfooter : "";
     s.shotname = program.shotname ? program.shotname : s.program + "-shot";
+    s.settingsof = program.settingsof ? program.settingsof : "";
     s.padmap = program.padmap;
     char cwd[PATH_MAX];
     if (getcwd(cwd, sizeof cwd)) s.startdir = cwd;

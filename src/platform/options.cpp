@@ -90,10 +90,14 @@ std::string roff(const char* text)
 }
 
 // A row's help may say PROGRAM where the program's own name belongs (the
-// machine's rows serve every program built on it).
+// machine's rows serve every program built on it), SETTINGSOF where the
+// name of the program whose settings file it reads does.
 std::string helpfor(const programoption& o)
 {
     std::string text = o.help;
+    for (size_t at; (at = text.find("SETTINGSOF")) != std::string::npos;)
+        text.replace(at, 10,
+                     settings().settingsof.empty() ? settings().program : settings().settingsof);
     for (size_t at; (at = text.find("PROGRAM")) != std::string::npos;)
         text.replace(at, 7, settings().program);
     return text;

@@ -91,6 +91,9 @@ struct programinfo {
     // The name F12's screenshots are numbered after (NAME-1.png, ...);
     // nullptr: PROGRAM-shot.
     const char* shotname = nullptr;
+    // The program whose settings file this one reads by default, as --help
+    // names it (a setup program edits the game's); nullptr: its own.
+    const char* settingsof = nullptr;
 };
 
 // Parses the machine's options and the program's, and brings the chosen

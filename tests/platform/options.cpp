@@ -101,8 +101,11 @@ TEST(options, helpandthemanuallisteveryrowwithhelp)
             continue;
         }
         // Listed in the table's order, the help in one column, with the
-        // program's name where a row says PROGRAM.
+        // program's name where a row says PROGRAM, and where it says
+        // SETTINGSOF too (the probe reads a settings file of its own).
         std::string text = o.help;
+        for (size_t at; (at = text.find("SETTINGSOF")) != std::string::npos;)
+            text.replace(at, 10, "probe");
         for (size_t at; (at = text.find("PROGRAM")) != std::string::npos;)
             text.replace(at, 7, "probe");
         std::string line =

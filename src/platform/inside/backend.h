@@ -130,6 +130,7 @@ struct machinesettings {
     std::string helptext;              // the program's part of --help, after the options
     std::string helpfooter;            // the program's last words in --help
     std::string shotname;              // F12's screenshots: NAME-1.png, ...
+    std::string settingsof;            // whose settings file is the default; "": the program's own
     std::span<const padbutton> padmap; // the controller's buttons as keys
     std::string startdir;              // the working directory at start-up
 };
