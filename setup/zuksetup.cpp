@@ -15,6 +15,7 @@
 
 #include "gfx/gfx.h"
 #include "input/mouse.h"
+#include "platform/audio.h"
 #include "platform/machine.h"
 #include "platform/options.h"
 #include "platform/scancodes.h"
@@ -91,10 +92,16 @@ std::string boundto(const char* pc)
     return out;
 }
 
+bool isoutput(const knob& r)
+{
+    return !std::strcmp(r.section, "audio") && !std::strcmp(r.name, "device");
+}
+
 std::string shown(const knob& r)
 {
     std::string v = settingtext(r.section, r.name);
-    return v.empty() ? std::string("unset") : v;
+    if (isoutput(r) && v.size() > 24) v = v.substr(0, 22) + "..";
+    return v.empty() ? std::string(isoutput(r) ? "default" : "unset") : v;
 }
 
 void maketexts()
@@ -129,8 +136,9 @@ void buildmenus()
     for (const auto& part : parts)
         for (const knob* r : settingtable()) {
             if (std::strcmp(r->section, part.section) != 0) continue;
-            // The place follows the window; a folder is typed where it is.
-            if (r->type == settingtype::text || !std::strcmp(r->name, "x") ||
+            // The place follows the window; a folder is typed where it is;
+            // the sound's output is one of those the system lists.
+            if ((r->type == settingtype::text && !isoutput(*r)) || !std::strcmp(r->name, "x") ||
                 !std::strcmp(r->name, "y"))
                 continue;
             if (items[part.menu].size() < menuitemcount)
@@ -226,6 +234,14 @@ void next(const knob& r)
         set(r, words[(at + 1) % words.size()]);
     } else if (r.type == settingtype::number) {
         typenumber(r);
+    } else if (isoutput(r)) {
+        // The default, then each output the system lists, round.
+        std::vector<std::string> outputs = audiooutputs();
+        outputs.insert(outputs.begin(), "");
+        size_t at = 0;
+        while (at < outputs.size() && outputs[at] != v)
+            at++;
+        set(r, outputs[(at + 1) % outputs.size()]);
     }
 }
 

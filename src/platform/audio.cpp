@@ -506,4 +506,10 @@ void audioadvance(size_t count)
     }
 }
 
+std::vector<std::string> audiooutputs()
+{
+    const machinebackend& backend = currentbackend();
+    return backend.audiooutputs ? backend.audiooutputs() : std::vector<std::string>{};
+}
+
 } // namespace zuk

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace zuk {
@@ -29,6 +30,9 @@ bool audiostart();
 void audiosync();
 // Closes the device and finishes the --wav file.
 void audiostop();
+// The sound outputs the window can play on, by name (what audio.device
+// takes); none headless.
+std::vector<std::string> audiooutputs();
 
 // The run-time library's tone calls: the speaker plays a square wave of
 // 1,193,181 / (1,193,181 / frequency) Hz from the moment of the call until

@@ -85,7 +85,8 @@ void bareclose() {}
 
 } // namespace
 
-const machinebackend barebackend = {baremode,   barewaitretrace, barepoll,  barewaitkey, baredelay,
-                                    baremicros, baretick,        bareclose, nullptr,     nullptr};
+const machinebackend barebackend = {baremode,  barewaitretrace, barepoll, barewaitkey,
+                                    baredelay, baremicros,      baretick, bareclose,
+                                    nullptr,   nullptr,         nullptr};
 
 } // namespace zuk

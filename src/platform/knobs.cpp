@@ -212,6 +212,9 @@ const knob knobs[] = {
      .help = "the music's share of it (the FM chip), in percent"},
     {.section = "audio", .name = "effects", .type = number, .fallback = "100", .low = 0, .high = 100,
      .help = "the effects' share of it (shots, explosions, the speaker), in percent"},
+    {.section = "audio", .name = "device", .type = text,
+     .help = "the output the window plays on, by the name the system gives it (unset: the default "
+             "one; one not there: the default one, with a line that says so)"},
     {.section = "audio", .name = "buffer", .type = number, .fallback = "512", .low = 64, .high = 8192,
      .help = "the audio device's buffer in samples (smaller: sooner heard; larger: fewer drop-outs)"},
     {.section = "audio", .name = "opl", .type = choice, .fallback = "nuked", .choices = "nuked|woody|mame",

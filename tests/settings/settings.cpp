@@ -264,6 +264,7 @@ TEST_F(Settings, TheCommandLineOverridesEveryKey)
         {"audio.music", "30"},
         {"audio.effects", "70"},
         {"audio.buffer", "256"},
+        {"audio.device", "USB Speakers"},
         {"audio.opl", "woody"},
         {"screenshots.folder", "/b"},
         {"screenshots.aspect", "square"},

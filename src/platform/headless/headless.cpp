@@ -116,7 +116,7 @@ void hclose() {}
 } // namespace
 
 // No audio device: the mix is rendered as machine time moves on.
-const machinebackend headlessbackend = {hmode,   hwaitretrace, hpoll,  hwaitkey, hdelay,
-                                        hmicros, htick,        hclose, nullptr,  nullptr};
+const machinebackend headlessbackend = {hmode, hwaitretrace, hpoll,   hwaitkey, hdelay, hmicros,
+                                        htick, hclose,       nullptr, nullptr,  nullptr};
 
 } // namespace zuk

@@ -36,6 +36,9 @@ struct machinebackend {
     // machine time, into the --wav file if there is one.
     bool (*audioopen)();
     void (*audioclose)();
+    // The outputs a player can choose from by name (audio.device); nullptr
+    // in a backend without a device.
+    std::vector<std::string> (*audiooutputs)();
 };
 
 // The program's controller map with the [controller] rows over it: for a

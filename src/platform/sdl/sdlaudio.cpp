@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/sdl/sdlaudio.h"
 
@@ -82,7 +84,9 @@ template <class Call> auto quietly(Call call)
     return result;
 }
 
-// Opens the default output; 0 when none answers.
+// Opens the output audio.device names, else (or when it is not there)
+// the default one; 0 when none answers.
+bool devicenoted;
 SDL_AudioDeviceID opendevice()
 {
     SDL_AudioSpec want{};
@@ -92,6 +96,16 @@ SDL_AudioDeviceID opendevice()
     want.channels = 1;
     want.samples = uint16_t(buffersamples());
     want.callback = callback;
+    std::string named = settingtext("audio", "device");
+    if (!named.empty()) {
+        SDL_AudioDeviceID d =
+            quietly([&] { return SDL_OpenAudioDevice(named.c_str(), 0, &want, &have, 0); });
+        if (d) return d;
+        if (!devicenoted)
+            std::fprintf(stderr, "%s: audio.device: no output '%s' here; the default one plays\n",
+                         settings().program.c_str(), named.c_str());
+        devicenoted = true;
+    }
     return quietly([&] { return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0); });
 }
 
@@ -118,7 +132,8 @@ void sdlaudioevent(const SDL_Event& e)
 
 // Once a second at most (opening can take a moment): a device that has
 // stopped without a word (a sound server restarted) counts as lost, and a
-// lost one is looked for again, the default output whatever it is now.
+// lost one is looked for again: the output named, else the default
+// output whatever it is now.
 void sdlaudiowatch()
 {
     if (device == 0 && !lost) return;
@@ -141,6 +156,18 @@ void sdlaudiowatch()
         SDL_PauseAudioDevice(device, 0);
         std::fprintf(stderr, "%s: audio on the default device again\n", settings().program.c_str());
     }
+}
+
+std::vector<std::string> sdlaudiooutputs()
+{
+    bool started = SDL_WasInit(SDL_INIT_AUDIO) != 0;
+    if (!started && quietly([] { return SDL_InitSubSystem(SDL_INIT_AUDIO); }) != 0) return {};
+    std::vector<std::string> names;
+    int count = quietly([] { return SDL_GetNumAudioDevices(0); });
+    for (int i = 0; i < count; i++)
+        if (const char* name = SDL_GetAudioDeviceName(i, 0)) names.push_back(name);
+    if (!started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return names;
 }
 
 bool sdlaudioopen()

@@ -3,12 +3,17 @@
 
 #include <SDL.h>
 
+#include <string>
+#include <vector>
+
 namespace zuk {
 
-// Opens the default device at the mixer's rate and starts it; false when
-// none answers.
+// Opens the device audio.device names (else the default) at the mixer's rate and starts it; false
+// when none answers.
 bool sdlaudioopen();
 void sdlaudioclose();
+// The output devices SDL names (audio.device takes one of them).
+std::vector<std::string> sdlaudiooutputs();
 // The device's comings and goings: an SDL event (the device removed), and
 // a look at it from every pump (a lost device is opened again, the
 // default output, without holding the game up).

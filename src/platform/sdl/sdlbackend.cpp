@@ -205,7 +205,8 @@ bool sdlstart(std::string& error)
     return true;
 }
 
-const machinebackend sdlbackend = {smodechanged, swaitretrace, spoll,  swaitkey,     sdelay,
-                                   smicros,      stick,        sclose, sdlaudioopen, sdlaudioclose};
+const machinebackend sdlbackend = {smodechanged, swaitretrace,  spoll,          swaitkey,
+                                   sdelay,       smicros,       stick,          sclose,
+                                   sdlaudioopen, sdlaudioclose, sdlaudiooutputs};
 
 } // namespace zuk
