@@ -6,7 +6,7 @@
 # window. Then the game, started on that file, takes Z for Ctrl (fire).
 # Then the CONTROLLER page with SDL's virtual controller: X pressed (lit on
 # the page) and C typed bind X to C, and the game's flight gets C from X.
-# Last the mouse: WINDOW clicked, its fullscreen row clicked, QUIT, Save.
+# Last the mouse: SOUND, its opl row clicked, QUIT, Save and quit clicked.
 #   xvfb-setup.sh ZUK-SETUP ZUK DATADIR      exit 77 (skipped) without Xvfb
 set -u
 setup=$1
@@ -159,3 +159,23 @@ for _ in $(seq 100); do kill -0 "$zukpid" 2>/dev/null || break; sleep 0.1; done
 wait "$zukpid"; zukpid=
 grep -q " down c$" "$work/rec.txt" || fail "X did not reach the flight as C: $(grep -v ' clock \| check ' "$work/rec.txt" | tail -20)"
 echo "the game: X arrives as C in a flight"
+
+# The mouse: SOUND opened on the bar, its opl row clicked (nuked steps on
+# to woody), then QUIT and Save and quit, each clicked.
+"$setup" --data "$data" --no-audio --config "$file" >"$work/out.txt" 2>&1 &
+zukpid=$!
+waitwindow "$zukpid"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+outw=$WIDTH; outh=$((WIDTH * 3 / 4))
+[ $outh -gt $HEIGHT ] && { outh=$HEIGHT; outw=$((HEIGHT * 4 / 3)); }
+go() { xdotool mousemove --sync $(at "$1" "$2"); sleep 0.4; }
+# A menu opens as the pointer comes onto its title; the item is clicked.
+go 120 3; go 110 65; xdotool click 1; sleep 0.6
+go 12 3; go 20 20; xdotool click 1; sleep 0.6
+for _ in $(seq 100); do kill -0 "$zukpid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$zukpid" 2>/dev/null && fail "zuk-setup did not end on Save and quit, clicked"
+wait "$zukpid"; code=$?; zukpid=
+[ $code -eq 0 ] || fail "zuk-setup ended with $code"
+grep -q "^zuk-setup: saved " "$work/out.txt" || fail "zuk-setup did not say it saved"
+grep -q "^opl = woody$" "$file" || fail "the click on opl did not step it on to woody"
+echo "zuk-setup by mouse: SOUND, opl stepped to woody, saved"
