@@ -7,6 +7,8 @@
 
 namespace zuk {
 
+// le16(p), le24(p), le32(p): the unsigned little-endian value of the 2, 3
+// or 4 bytes at p (p must hold them); see also be16 and the put functions.
 inline uint16_t le16(const uint8_t* p)
 {
     return uint16_t(p[0] | p[1] << 8);

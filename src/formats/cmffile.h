@@ -10,9 +10,13 @@
 
 namespace zuk {
 
-inline constexpr std::size_t cmfheadersize = 0x28;
-inline constexpr std::size_t cmfinstrumentsize = 16;
+inline constexpr std::size_t cmfheadersize = 0x28; // the header's bytes (40), from the file's start
+inline constexpr std::size_t cmfinstrumentsize =
+    16; // bytes an instrument of the table: its OPL registers
 
+// The header's fields, as little-endian words and bytes at their offsets:
+// `version` 0x0101 or 0x0100; offsets are from the file's start.
+// See also: cmfheaderat, readcmfheader, cmfheaderbytes.
 struct cmfheader {
     uint16_t version = 0x0101;
     uint16_t instrumentsat = 0;   // offset of the instrument table

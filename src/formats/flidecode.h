@@ -15,13 +15,17 @@
 
 namespace zuk {
 
-inline constexpr int fliwidth = 320;
-inline constexpr int fliheight = 200;
-inline constexpr std::size_t fliframesize = 64000;
+inline constexpr int fliwidth = 320;               // a frame's width in pixels
+inline constexpr int fliheight = 200;              // a frame's height in pixels
+inline constexpr std::size_t fliframesize = 64000; // a frame's bytes: one palette index a pixel
 
-inline constexpr uint16_t flifilemagic = 0xAF11;
-inline constexpr uint16_t fliframemagic = 0xF1FA;
+inline constexpr uint16_t flifilemagic = 0xAF11;  // the file header's magic word (offset 4)
+inline constexpr uint16_t fliframemagic = 0xF1FA; // a frame header's magic word (offset 4)
 
+// The chunk types of a frame the decoders know: palette changes
+// (flicolor), changed lines (flilc), a black frame (fliblack), a whole
+// frame in byte runs (flibrun) and a whole frame as it stands (flicopy).
+// Other types are passed over.
 enum flichunktype : uint16_t {
     flicolor = 11,
     flilc = 12,
@@ -101,6 +105,8 @@ void flidecodelc(const uint8_t* body, std::size_t size, uint8_t* frame, int& fir
 // are in use), false for the plain ones.
 bool flidecodewide(bool wanted);
 
+// fliword(p), flidword(p): the little-endian 16-bit and 32-bit values at p
+// (2 and 4 bytes), as the file's headers and chunks store them.
 inline uint16_t fliword(const uint8_t* p)
 {
     return le16(p);

@@ -22,6 +22,9 @@
 
 namespace zuk {
 
+// An FLI file being made, frame by frame: fliwriter(speed) takes the
+// frame delay in 1/70 s; addframe adds one, finish returns the file's
+// bytes (header, frames, ring frame), save writes them to a path.
 class fliwriter {
   public:
     explicit fliwriter(int speed = 5);

@@ -17,7 +17,7 @@
 
 namespace zuk {
 
-inline constexpr int fontcodes = 128;
+inline constexpr int fontcodes = 128; // character codes a font holds: 0..127
 // The signature in a written font's header bytes 0..14 (never read back).
 inline constexpr char fontsignature[15] = "ZUK FONT 1.0";
 

@@ -15,7 +15,7 @@
 
 namespace zuk {
 
-inline constexpr int pictureheadersize = 4;
+inline constexpr int pictureheadersize = 4; // the header's bytes: width and height, 16 bits each
 
 // The header of a file of `size` bytes; bytes that are not there read as 0.
 struct pictureheader {
@@ -23,6 +23,8 @@ struct pictureheader {
     unsigned height = 0;
     std::size_t pixels() const { return std::size_t(width) * height; }
 };
+// readpictureheader(data, size): the width and height at the file's start;
+// returns the two 16-bit little-endian words, a byte past `size` read as 0.
 pictureheader readpictureheader(const uint8_t* data, std::size_t size);
 
 // Decodes into `pixels` (room for header.pixels() bytes, set beforehand to

@@ -14,11 +14,16 @@
 
 namespace zuk {
 
+// The tag at offset 2 (compared in any case).
 inline constexpr char spritetag[] = " Sprite File ";
-inline constexpr int spritetagsize = 13;
-inline constexpr int spritecountoffset = 783;
-inline constexpr int maxsprites = 200;
 
+inline constexpr int spritetagsize = 13;      // the tag's bytes, without a terminator
+inline constexpr int spritecountoffset = 783; // where the count is: 2 + 13 + 768 palette bytes
+inline constexpr int maxsprites = 200;        // the highest sprite number a file gives the game
+
+// One sprite of a file as readspritefile finds it: its number (1..200),
+// its size in pixels, where its pixels start in the file's bytes and how
+// many of them the file holds (fewer than width x height when cut short).
 struct spriteentry {
     int number = 0;
     unsigned width = 0;
@@ -27,6 +32,8 @@ struct spriteentry {
     std::size_t available = 0; // of its width x height pixels, those the file holds
 };
 
+// What readspritefile finds in a sprite file: the tag, the palette, the
+// count as stored and the sprites (see spriteentry) in file order.
 struct spritefileinfo {
     // Whether the tag is there (any case): without it the game loads
     // nothing at all.
@@ -52,6 +59,8 @@ struct spriteimage {
     unsigned height = 0;
     std::vector<uint8_t> pixels;
 };
+// encodespritefile(palette, sprites): `palette` is 768 bytes of 6-bit
+// levels; returns the file's bytes, readable back by readspritefile.
 std::vector<uint8_t> encodespritefile(const uint8_t* palette,
                                       const std::map<int, spriteimage>& sprites);
 

@@ -9,7 +9,8 @@
 
 namespace zuk {
 
-inline constexpr std::size_t wavheadersize = 44;
+inline constexpr std::size_t wavheadersize =
+    44; // the header's bytes: RIFF, fmt and data chunk heads
 
 // The header of a file of `frames` frames of `channels` samples each at
 // `rate` frames a second. A length past what the fields hold wraps as

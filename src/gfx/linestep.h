@@ -9,6 +9,8 @@
 
 namespace zuk {
 
+// stepline(x1, y1, x2, y2, point): calls point(x, y) max(|dx|, |dy|) + 1
+// times, from the first end to the second; returns nothing. See also line.
 template <typename F> inline void stepline(int x1, int y1, int x2, int y2, F point)
 {
     int dx = x2 - x1, dy = y2 - y1;

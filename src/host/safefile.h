@@ -48,6 +48,9 @@
 
 namespace zuk {
 
+// One output file, written into a temporary file and put in place by
+// commit() as host/safefile.h describes; destroyed uncommitted, it leaves
+// the target as it was. Not copyable.
 class safefile {
   public:
     safefile() = default;
@@ -128,6 +131,9 @@ inline constexpr std::size_t inputlimit = std::size_t(64) << 20;
 bool readwholefile(const std::string& path, std::string& text, std::string& error,
                    std::size_t limit = inputlimit);
 
+// Files that appear together or not at all: each add()ed or open()ed into
+// its temporary file, then all put in place by commit(); destroyed
+// uncommitted, it removes them and the folders it made. Not copyable.
 class safefileset {
   public:
     safefileset() = default;

@@ -7,7 +7,7 @@
 
 namespace zuk {
 
-inline constexpr int keycount = 35;
+inline constexpr int keycount = 35; // keys watched at once: the slots of keyscan and keystate
 // Watched make codes; 0..6 are Up, Down, Left, Right, Esc, Ctrl, Alt.
 extern uint16_t keyscan[keycount];
 // 1 while the key of keyscan[i] is held, 0 after it is released.

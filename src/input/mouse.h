@@ -7,7 +7,10 @@
 
 namespace zuk {
 
+// The registers of the last mouse driver call (INT 33h): the calls below
+// load ax (and cx, dx) here, and read the driver's answer from it.
 extern registers mouseregs;
+
 // Pointer in screen pixels and the driver's button bits; start at 319,
 // 199 and 0 (set by initmenus).
 extern int16_t mousex, mousey, mousebuttons;

@@ -54,8 +54,9 @@ struct voiceclip {
     std::vector<int16_t> samples;
     size_t loopstart = SIZE_MAX;
 };
-void voicechannelplay(voiceclip clip);
-void voicechannelstop();
+void voicechannelplay(
+    voiceclip clip);     // starts `clip` at its first sample, cutting off the one playing
+void voicechannelstop(); // stops the channel at once; silent until the next play
 // True while the channel still has sound to play (tests, tools).
 bool voicechannelbusy();
 // The length in samples of the clip the channel plays (or is about to

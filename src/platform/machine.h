@@ -33,13 +33,15 @@ struct machineoptions {
     const char* wavpath; // --wav FILE, or nullptr
     int fps;             // display ticks a second; 0: no pacing
 };
+// machineconfig(): the options machinestart read from the command line;
+// returns the same record for the whole run (all zero before machinestart).
 const machineoptions& machineconfig();
 
 // ---------------------------------------------------------------- video
 
-inline constexpr int vgawidth = 320;
-inline constexpr int vgaheight = 200;
-inline constexpr std::size_t vgasize = 64000;
+inline constexpr int vgawidth = 320;          // mode 13h's width in pixels
+inline constexpr int vgaheight = 200;         // mode 13h's height in pixels
+inline constexpr std::size_t vgasize = 64000; // mode 13h's bytes: a palette index a pixel
 
 // The 64,000 bytes of video memory at A000:0000.
 extern uint8_t vgamemory[vgasize];

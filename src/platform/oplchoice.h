@@ -10,8 +10,8 @@ class Copl;
 
 namespace zuk {
 
-extern const char* const oplemulators[];
-extern const int oplemulatorcount;
+extern const char* const oplemulators[]; // the emulators' names, the default first
+extern const int oplemulatorcount;       // how many names oplemulators holds
 
 // A chip of emulator `name` at `rate`, giving 16-bit stereo frames;
 // nullptr for a name not in the list.

@@ -15,6 +15,8 @@
 
 namespace zuk {
 
+// One key of keytable: its name in the input scripts, its set-1 make code
+// (the release code adds 0x80) and whether the E0 prefix comes first.
 struct keyrow {
     const char* name;
     uint8_t make;

@@ -36,6 +36,7 @@
 
 namespace zuk {
 
+// What a settings key takes: how its value is checked and read.
 enum class settingtype {
     flag,   // true/false, yes/no, on/off, 1/0
     number, // a whole number in low..high; "" (the default of some) is "not set"
@@ -99,6 +100,8 @@ struct settingentry {
     std::string name, value;
     size_t line;
 };
+// settingsection(section): those entries of `section` (without brackets);
+// returns none for a section the file does not have.
 std::vector<settingentry> settingsection(const char* section);
 
 // The command line's --set SECTION.KEY=VALUE: checks the value as the file's

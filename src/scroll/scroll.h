@@ -21,13 +21,15 @@ extern spriteset objectsprites;
 extern int16_t spritewidths[spritesetsize];
 extern int16_t spriteheights[spritesetsize];
 
+// One object drawn over the tiles by drawobjects: whether it is on, where
+// it is in the world (pixels) and which of objectsprites it shows.
 struct objectrecord {
     uint8_t on;    // 1: draw it
     int16_t x, y;  // world position of the sprite's top-left pixel
     int8_t sprite; // entry of objectsprites; a negative value draws nothing
 };
-inline constexpr int objectcount = 500;
-extern objectrecord objecttable[objectcount];
+inline constexpr int objectcount = 500;       // the records of objecttable
+extern objectrecord objecttable[objectcount]; // the objects, drawn in index order (later on top)
 // Highest record drawobjects visits (0 at start); values above 499 stop at
 // the table's end.
 extern int16_t lastobject;

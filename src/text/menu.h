@@ -11,11 +11,13 @@
 
 namespace zuk {
 
-inline constexpr int menucount = 10;
-inline constexpr int menuitemcount = 10;
+inline constexpr int menucount = 10;     // titles the bar holds at most
+inline constexpr int menuitemcount = 10; // items a title's list holds at most
 // openlist when no list is open.
 inline constexpr int16_t nolistopen = 11;
 
+// One title's drop-down list: its items (null: no item in that slot),
+// the box's size in pixels (set by sizemenus) and its colours.
 struct menulist {
     const char* items[menuitemcount]; // null: empty slot
     int16_t width;                    // list box size, from sizemenus
@@ -25,6 +27,8 @@ struct menulist {
     uint16_t itemcolor;
 };
 
+// The look of the bar and the state of its open list, shared by every
+// title: colours, the bar's height, the font (see menusettings).
 struct menusettingsrecord {
     uint16_t highlightcolor; // text colour of the highlighted item
     int16_t highlighty;      // y of the highlighted item's text

@@ -8,6 +8,10 @@
 # Debian package that `make package` makes passes lintian (hardening too),
 # installs with apt-get, the user plays it by the menu's command (`zuk`,
 # found in /usr/games), and it purges without leaving a file behind.
+# The toolkit's packages, libzukkit0 and libzukkit-dev, install the same
+# way; the little game they ship (examples/starcatch), copied out to the
+# user's home alone, builds from them with CMake and with pkg-config,
+# shared and static, and plays its script; they purge without a trace.
 #
 #   bare-debian.sh SRCDIR [WORKDIR]
 #
@@ -142,4 +146,40 @@ in_root "apt-get purge -y zuk" >"$work/apt.log" 2>&1 ||
 for f in usr/games/zuk usr/share/zuk usr/share/doc/zuk usr/share/applications/org.example.zuk.desktop; do
     [ ! -e "$root/$f" ] || fail "purging the package left /$f"
 done
+
+step "the toolkit's packages: installed with apt-get, Star Catch built from them alone, purged"
+in_root "cd /home/player/zuk && apt-get install -y ./build/package/libzukkit0_*.deb \
+    ./build/package/libzukkit-dev_*.deb" >"$work/apt.log" 2>&1 ||
+    { tail -30 "$work/apt.log"; fail "apt-get could not install libzukkit0 and libzukkit-dev"; }
+# Built by the user, from the packaged copy of the game: nothing of the
+# source tree is in reach of its build.
+cat >"$root/tmp/starcatch.sh" <<'EOF_SC'
+set -eu
+rm -rf /tmp/sc && mkdir /tmp/sc && cd /tmp/sc
+cp -r /usr/share/doc/libzukkit-dev/examples/starcatch game
+play() {
+    "$@" --headless --input game/starcatch.in --seed 2 >out.txt
+    echo "$1: $(tail -n1 out.txt)"
+    grep -q 'score 0, best 2' out.txt
+}
+for s in OFF ON; do
+    cmake -S game -B cmake-$s -DZUKKIT_STATIC=$s >/dev/null
+    cmake --build cmake-$s >/dev/null
+    play cmake-$s/starcatch
+done
+# shellcheck disable=SC2046
+c++ -std=c++20 game/starcatch.cpp $(pkg-config --cflags --libs zukkit) -o pc-shared
+play ./pc-shared
+# shellcheck disable=SC2046
+c++ -std=c++20 game/starcatch.cpp $(pkg-config --cflags --libs zukkit-static) -o pc-static
+play ./pc-static
+readelf -d pc-shared | grep -q 'NEEDED.*libzukkit\.so\.0'
+! readelf -d pc-static | grep -q 'NEEDED.*libzukkit'
+EOF_SC
+in_root "su - player -c 'bash /tmp/starcatch.sh'" ||
+    fail "Star Catch did not build and play from the installed packages"
+in_root "rm -rf /tmp/sc /tmp/starcatch.sh && apt-get purge -y libzukkit-dev libzukkit0" >"$work/apt.log" 2>&1 ||
+    { tail -30 "$work/apt.log"; fail "apt-get could not purge the toolkit's packages"; }
+left=$(in_root "find /usr /etc /var /opt \\( -name 'libzukkit*' -o -name 'zukkit*' \\) 2>/dev/null")
+[ -z "$left" ] || fail "purging the toolkit's packages left: $left"
 step "done"

@@ -1,15 +1,12 @@
 #!/bin/bash
 # The toolkit's reference as Doxygen makes it from the build's Doxyfile:
 # a page for every public header (one a module), and a comment for every
-# public name: a function, variable, type or macro of the headers without
-# one fails, unless cmake/zukkit-undocumented.txt still lists it (the names
-# that had none when the check came; a name given its comment leaves the
-# list, and the check fails until it does). Members of a documented struct
+# public name: a function, variable, type, enumeration, class or macro of
+# the headers without one fails, each named. Members of a documented struct
 # share its comment.
-#   reference.sh BUILDDIR LIST      exit 77 (skipped) without doxygen
+#   reference.sh BUILDDIR           exit 77 (skipped) without doxygen
 set -u
 build=$1
-list=$2
 command -v doxygen >/dev/null || { echo "skipped: doxygen is not installed"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -31,20 +28,12 @@ pages=$(ls "$work"/out/html/*_8h.html | wc -l)
 grep 'is not documented' "$work/warnings.log" |
     sed -n -e 's/.*Member \(.*\) (\([a-z ]*\)) of \(namespace zuk\|file [^ ]*\) is not documented.*/\1 (\2)/p' \
         -e 's/.*Compound \(zuk::[^ ]*\) is not documented.*/\1 (compound)/p' | sort -u >"$work/undocumented"
-grep -v '^#' "$list" | sort -u >"$work/known"
-new=$(comm -23 "$work/undocumented" "$work/known")
-gone=$(comm -13 "$work/undocumented" "$work/known")
-status=0
-if [ -n "$new" ]; then
+# Doxygen must have looked at the names at all: a run that warned of
+# nothing because it read nothing would pass.
+grep -q 'class="memname"' "$work"/out/html/*_8h.html || fail "no declaration on any module page"
+if [ -s "$work/undocumented" ]; then
     echo "public names without a comment:"
-    echo "$new"
-    status=1
+    cat "$work/undocumented"
+    fail "$(wc -l <"$work/undocumented") public names without a comment"
 fi
-if [ -n "$gone" ]; then
-    echo "documented now, to be taken off $list:"
-    echo "$gone"
-    status=1
-fi
-[ $status -eq 0 ] && echo "reference: $pages module pages; every public name has its comment" \
-    "but the $(wc -l <"$work/known") still listed in $(basename "$list")"
-exit $status
+echo "reference: $pages module pages; every public name has its comment"
