@@ -32,11 +32,13 @@ namespace {
 
 const char* const setuphelp = "Menus:\n"
                               "  QUIT      save and quit, or quit without saving\n"
-                              "  WINDOW    size, fullscreen, aspect, scaling, pacing, focus pause\n"
+                              "  WINDOW    size, fullscreen, aspect, scaling, pacing, renderer,\n"
+                              "            vsync, focus pause\n"
                               "  KEYS      press a new key for each key of the flight\n"
                               "  SOUND     volume and the audio device\n"
                               "  INPUT     the mouse and the controller\n"
                               "  CONTROLLER  press a button, then its key in a flight\n"
+                              "  SHOTS     F12's pictures\n"
                               "Keys: F10 opens the menu bar without a mouse; the arrows, Enter\n"
                               "and Esc work it; in a number's field Enter keeps, Esc leaves.\n";
 
@@ -52,9 +54,9 @@ const programinfo setupprogram = {"zuk-setup", "ZUK setup",      true,  {},
                                   nullptr,     "zuk-setup-shot", "zuk"};
 
 // The menus: QUIT, then one a part of the settings table, then KEYS.
-enum { quitmenu, windowmenu, keysmenu, soundmenu, inputmenu, padmenu, menus };
-const char* const titles[menus] = {" QUIT ",  " WINDOW ", " KEYS ",
-                                   " SOUND ", " INPUT ",  " CONTROLLER "};
+enum { quitmenu, windowmenu, keysmenu, soundmenu, inputmenu, padmenu, shotsmenu, menus };
+const char* const titles[menus] = {" QUIT ",  " WINDOW ",     " KEYS ", " SOUND ",
+                                   " INPUT ", " CONTROLLER ", " SHOTS "};
 
 struct item {
     const knob* row = nullptr; // a setting; nullptr: a key of the flight
@@ -132,7 +134,7 @@ void buildmenus()
                  {soundmenu, "audio"},
                  {inputmenu, "input"},
                  {inputmenu, "controller"},
-                 {windowmenu, "screenshots"}};
+                 {shotsmenu, "screenshots"}};
     for (const auto& part : parts)
         for (const knob* r : settingtable()) {
             if (std::strcmp(r->section, part.section) != 0) continue;

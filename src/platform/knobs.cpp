@@ -163,6 +163,10 @@ const knob knobs[] = {
      .apply = [](const std::string& v) {
          settings().feel.pace = v == "display" ? feelsettings::displayrate : feelsettings::gamerate;
      }},
+    {.section = "window", .name = "renderer", .type = choice, .fallback = "auto",
+     .choices = "auto|software|opengl|opengles2|opengles",
+     .help = "how the window draws: auto (the cheapest: the software one where OpenGL runs on the "
+             "processor), software, or an accelerated one of SDL's (one it cannot make: as auto)"},
     {.options = {{"--no-vsync", nullptr, "present without waiting for the display's refresh (window)", "false"}},
      .section = "window", .name = "vsync", .type = flag, .fallback = "true",
      .help = "present at the display's refresh (false: as --no-vsync)",

@@ -102,6 +102,23 @@ for asked in "" opengl; do
     fi
 done
 unset SDL_RENDER_DRIVER
+# window.renderer: the one it names; one this SDL has not (Debian's has no
+# opengles, the first version), as auto, and said.
+for asked in opengl software opengles2 opengles; do
+    startprobe rows 100000 --present-log "$work/renderers" --set "window.renderer=$asked"
+    mapped=$(gldriver)
+    kill "$probepid"; wait "$probepid" 2>/dev/null; probepid=""
+    renderers=$(made "$work/renderers")
+    echo "window.renderer=$asked: made '$renderers'; GL libraries mapped: ${mapped:-none}"
+    case "$asked" in
+    opengles)
+        [ "$renderers" = opengles ] ||
+            { [ "$renderers" = software ] || fail "opengles not there, and not as auto: $renderers"
+              grep -q "window.renderer: no opengles renderer here; chosen as for auto" "$work/err" ||
+                  fail "opengles not there, and nothing said"; } ;;
+    *) [ "$renderers" = "$asked" ] || fail "$asked asked for, $renderers made" ;;
+    esac
+done
 
 # ---- the pacing: intervals between presents
 # A burst of load elsewhere on the machine can hold a few presents up; a

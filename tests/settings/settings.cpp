@@ -269,6 +269,7 @@ TEST_F(Settings, TheCommandLineOverridesEveryKey)
         {"screenshots.folder", "/b"},
         {"screenshots.aspect", "square"},
         {"window.pacing", "game"},
+        {"window.renderer", "opengl"},
         {"window.vsync", "true"},
         {"window.focuspause", "true"},
         {"controller.pointer", "true"},

@@ -208,16 +208,44 @@ SDL_Renderer* makesoftware(SDL_Window* w, uint32_t sync)
     return makeone(w, SDL_RENDERER_SOFTWARE | sync);
 }
 
+// The renderer window.renderer names (not auto): SDL's software one, or
+// the accelerated one of that name; nullptr when this SDL cannot make it.
+SDL_Renderer* makenamed(SDL_Window* w, uint32_t sync, const std::string& name)
+{
+    if (name == "software") return makesoftware(w, sync);
+    for (int i = 0, n = SDL_GetNumRenderDrivers(); i < n; i++) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && name == info.name) {
+            SDL_Renderer* r = SDL_CreateRenderer(w, i, SDL_RENDERER_ACCELERATED | sync);
+            if (r && SDL_GetRendererInfo(r, &info) == 0)
+                renderersmade += std::string(renderersmade.empty() ? "" : " ") + info.name;
+            return r;
+        }
+    }
+    return nullptr;
+}
+
 // The renderer that costs least. Where OpenGL runs on the CPU, SDL's own
 // software renderer costs a quarter of it: a paced flight under Xvfb took
 // 2.0 % of a core against 8.1 %. Where that is known beforehand no GL
 // renderer is made; where it is seen only in the one made (a GPU driver's
 // server running Mesa in software), that one is dropped. A renderer named
-// in SDL_RENDER_DRIVER is taken as it is.
+// in SDL_RENDER_DRIVER is taken as it is; else the one window.renderer
+// names, or (auto, or one that cannot be made here, said once) the choice
+// above.
 SDL_Renderer* makerenderer(SDL_Window* w, uint32_t sync)
 {
     const bool named = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
     SDL_Renderer* r = nullptr;
+    std::string chosen = settingtext("window", "renderer");
+    if (!named && chosen != "auto") {
+        if ((r = makenamed(w, sync, chosen))) return r;
+        static bool said;
+        if (!said)
+            std::fprintf(stderr, "%s: window.renderer: no %s renderer here; chosen as for auto\n",
+                         settings().program.c_str(), chosen.c_str());
+        said = true;
+    }
     if (!named && softwareglonly()) r = makesoftware(w, sync);
     if (!r) r = makeone(w, SDL_RENDERER_ACCELERATED | sync);
     if (r && !named && softwaregl(r)) {
