@@ -579,7 +579,6 @@ flight fly(skill who, unsigned seed, int maxframes, int park, const learnermemor
     novicemind novice;
     novice.delay = 12 + int(mix(seed * 2 + 1) % 9);
     novice.jitter = int(mix(seed * 2 + 2) % 7) - 3;
-    if (who == skill::learner) novice.delay = 6 + int(mix(seed * 2 + 1) % 5);
     int lastv = 0, lasth = 0;
     int stillsince = 0, lastview = -1;
     // Each shot's source, noted in the frame it was fired.

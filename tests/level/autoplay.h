@@ -30,9 +30,10 @@
 //           (it cannot tell when the next shot leaves), and takes the
 //           one with the fewest hits that keeps it on its way. The longer
 //           the view has stood still, the more it risks a hit to move on.
-//   learner a player who retries and remembers. It flies like the novice
-//           but reacts sooner (6 to 10 frames late, by seed) and, like it,
-//           does not watch enemy shots. After a death it keeps the stretch
+//   learner a novice who retries and remembers. Until it has died it is
+//           the novice: the same eyes, the same reaction (12 to 20 frames
+//           late, by seed), blind to enemy shots, so its first try is the
+//           novice's flight for that seed. After a death it keeps the stretch
 //           where it died: from 30 columns before the ship's column at the
 //           death to 4 after it. On later tries it flies every kept stretch
 //           the careful way, as the good player does (planning, aiming,

@@ -54,7 +54,8 @@ TEST(LevelCurve, ThePlayersFindTheCurveOnAFewSeeds)
     constexpr double alivecap = 90;
     std::vector<int> novicedistance, learnertries;
     std::vector<double> novicealive;
-    std::map<int, int> goodhits; // by the column of the enemy that fired
+    std::map<int, int> goodhits;      // by the column of the enemy that fired
+    std::map<int, int> learnerdeaths; // by the tenth of the world, every try
     for (unsigned seed : seeds) {
         const flight idle = fly(skill::idle, seed);
         EXPECT_FALSE(idle.stuck) << "seed " << seed << ": an unsteered ship parks at view x "
@@ -84,6 +85,8 @@ TEST(LevelCurve, ThePlayersFindTheCurveOnAFewSeeds)
         const std::vector<flight> tries = retry(skill::learner, seed, 8);
         EXPECT_TRUE(tries.back().finished) << "seed " << seed << ": the learner never finishes";
         learnertries.push_back(tries.back().finished ? tries.back().attempt : 99);
+        for (const flight& t : tries)
+            if (t.died) learnerdeaths[tenthof(t)]++;
 
         // The good player finishes with energy to spare, then stands at the
         // end for a minute with no key held and takes no hit there.
@@ -109,6 +112,14 @@ TEST(LevelCurve, ThePlayersFindTheCurveOnAFewSeeds)
     // the way alone takes 54 s at a pixel a frame.
     EXPECT_GE(median(novicealive), 60.0);
     EXPECT_LE(median(learnertries), 3);
+    // Deaths piled up in one place show one stretch that kills and a
+    // world that does not: the learner's, over every try, fall in at
+    // least three tenths, none holding more than half of them.
+    int deaths = 0, most = 0;
+    for (const auto& [tenth, n] : learnerdeaths)
+        deaths += n, most = std::max(most, n);
+    EXPECT_GE(learnerdeaths.size(), 3u) << deaths << " deaths";
+    EXPECT_LE(2 * most, deaths) << most << " of " << deaths << " deaths in one tenth";
     // A turret whose fire the good player cannot keep away from shows up
     // as hit after hit from the same place.
     for (const auto& [column, hits] : goodhits)
@@ -124,6 +135,12 @@ TEST(LevelCurve, TheLearnerFliesCarefullyWhereItDied)
     const std::vector<flight> tries = retry(skill::learner, 7, 3);
     ASSERT_GE(tries.size(), 2u);
     ASSERT_TRUE(tries[0].died);
+    // Before it has died it is the novice: its first try is the novice's
+    // flight for that seed: the same path, the same keys pressed.
+    const flight novice = fly(skill::novice, 7);
+    EXPECT_EQ(tries[0].path, novice.path);
+    EXPECT_EQ(tries[0].keys.size(), novice.keys.size());
+    EXPECT_EQ(tries[0].distance, novice.distance);
     learnermemory memory;
     memory.learn(tries[0]);
     ASSERT_EQ(memory.careful.size(), 1u);
