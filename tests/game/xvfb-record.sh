@@ -22,15 +22,7 @@ xvfbtest 1024x768x24 ffmpeg python3
 "$zuk" --data "$data" --no-audio --stall 5:40 --record "$work/rec.txt" \
     --trace "$work/window.jsonl" --shot "end:$work/window.png" >"$work/out.txt" 2>&1 &
 zukpid=$!
-window=
-# A sanitized build on a busy machine can take seconds to open it.
-for _ in $(seq 300); do
-    window=$(xdotool search --onlyvisible --pid "$zukpid" 2>/dev/null | head -n1)
-    [ -n "$window" ] && break
-    kill -0 "$zukpid" 2>/dev/null || break
-    sleep 0.1
-done
-[ -n "$window" ] || fail "no window appeared"
+findwindow "$zukpid" || fail "no window appeared"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 outw=$WIDTH; outh=$((WIDTH * 3 / 4))
 [ $outh -gt $HEIGHT ] && { outh=$HEIGHT; outw=$((HEIGHT * 4 / 3)); }

@@ -40,14 +40,7 @@ xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" || fail "$wm did not 
 start() {
     "$zuk" --data "$data" --no-audio "$@" >"$work/out.txt" 2>&1 &
     zukpid=$!
-    window=
-    for _ in $(seq 300); do
-        window=$(xdotool search --onlyvisible --pid "$zukpid" 2>/dev/null | head -n1)
-        [ -n "$window" ] && break
-        kill -0 "$zukpid" 2>/dev/null || break
-        sleep 0.1
-    done
-    [ -n "$window" ] || fail "no window appeared"
+    findwindow "$zukpid" || fail "no window appeared"
     local last= now
     for _ in $(seq 30); do
         sleep 0.2

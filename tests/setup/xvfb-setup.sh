@@ -33,14 +33,7 @@ INI
 cp "$file" "$work/before.ini"
 
 waitwindow() { # pid: $window once it shows
-    window=
-    for _ in $(seq 300); do
-        window=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n1)
-        [ -n "$window" ] && break
-        kill -0 "$1" 2>/dev/null || break
-        sleep 0.1
-    done
-    [ -n "$window" ] || fail "no window appeared"
+    findwindow "$1" || fail "no window appeared"
     xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
     sleep 1
 }

@@ -70,6 +70,20 @@ ownhome() {
     unset XDG_PICTURES_DIR
 }
 
+# findwindow PID: $window, the program's first visible window, once it
+# shows (a sanitized build on a busy machine can take seconds to open it);
+# fails when none shows in 30 s or the program ends first.
+findwindow() {
+    window=
+    for _ in $(seq 300); do
+        window=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n1)
+        [ -n "$window" ] && return 0
+        kill -0 "$1" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
 # The start every window test shares. xvfbtest SCREEN [TOOL...] skips the
 # test (exit 77) when Xvfb, xdotool or a TOOL is missing or no server
 # starts; makes the scratch folder $work, removed at exit with the server
