@@ -37,22 +37,11 @@ function(zuk_install_version_files)
                                      VERSION ${ZUKKIT_VERSION} COMPATIBILITY ${rule})
 endfunction()
 
-# zukkit and every library it links (cmake/layers.txt), from the bottom as
-# the map lists them.
-set(zuk_reached zukkit)
-set(zuk_next zukkit)
-while(zuk_next)
-    list(POP_FRONT zuk_next library)
-    foreach(used ${ZUK_LIBRARY_${library}_USES})
-        if(NOT used IN_LIST zuk_reached)
-            list(APPEND zuk_reached ${used})
-            list(APPEND zuk_next ${used})
-        endif()
-    endforeach()
-endwhile()
+# zukkit and every library it links (ZUKKIT_LAYERS, cmake/ZukKitShared.cmake),
+# from the bottom as the map lists them.
 set(ZUKKIT_LIBRARIES)
 foreach(library ${ZUK_LIBRARIES})
-    if(library IN_LIST zuk_reached)
+    if(library IN_LIST ZUKKIT_LAYERS)
         list(APPEND ZUKKIT_LIBRARIES ${library})
     endif()
 endforeach()
