@@ -39,32 +39,26 @@ set(CPACK_COMPONENTS_ALL game game-deb zukkit-runtime zukkit-runtime-deb zukkit 
 set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
 
 set(CPACK_DEBIAN_ZUK_PACKAGE_NAME zuk)
-set(CPACK_DEBIAN_LIBZUKKIT0_PACKAGE_NAME libzukkit0)
-set(CPACK_DEBIAN_LIBZUKKIT0_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_LIBZUKKIT0_DESCRIPTION
-    "toolkit of the zuk game: shared library\n\
-The zuk toolkit is the library the game ZUK is written in, a PC of the\n\
+# The long description both toolkit packages share, before what each holds.
+set(zukkit_about
+    "The zuk toolkit is the library the game ZUK is written in, a PC of the\n\
 VGA era for programs of today: 320x200 in 256 colours with a drawing\n\
 page and clip window, blocks and picture files, a password-protected\n\
 resource library, a tile scroller with objects, keyboard and mouse,\n\
 bitmap fonts, pull-down menus and a text field, digitised sound and FM\n\
 music, and an FLI player, in a window (SDL2) or headless.\n\
 .\n\
-This package holds the shared library.")
+")
+set(CPACK_DEBIAN_LIBZUKKIT0_PACKAGE_NAME libzukkit0)
+set(CPACK_DEBIAN_LIBZUKKIT0_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_LIBZUKKIT0_DESCRIPTION
+    "toolkit of the zuk game: shared library\n${zukkit_about}This package holds the shared library.")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 
 set(CPACK_DEBIAN_LIBZUKKIT-DEV_PACKAGE_NAME libzukkit-dev)
 set(CPACK_DEBIAN_LIBZUKKIT-DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_LIBZUKKIT-DEV_DESCRIPTION
-    "toolkit of the zuk game: development files\n\
-The zuk toolkit is the library the game ZUK is written in, a PC of the\n\
-VGA era for programs of today: 320x200 in 256 colours with a drawing\n\
-page and clip window, blocks and picture files, a password-protected\n\
-resource library, a tile scroller with objects, keyboard and mouse,\n\
-bitmap fonts, pull-down menus and a text field, digitised sound and FM\n\
-music, and an FLI player, in a window (SDL2) or headless.\n\
-.\n\
-This package holds the headers, the static libraries, the CMake package\n\
+    "toolkit of the zuk game: development files\n${zukkit_about}This package holds the headers, the static libraries, the CMake package\n\
 and pkg-config files, the reference and the example programs.")
 # What the CMake package finds, and a static link needs.
 set(CPACK_DEBIAN_LIBZUKKIT-DEV_PACKAGE_DEPENDS
